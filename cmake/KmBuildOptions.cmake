@@ -1,0 +1,58 @@
+# Compiler settings shared by every target of the project.
+
+if(KM_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(WIN32)
+    # The DLLs and programs carry their C++ runtime inside, so that a host loads
+    # keymapper.dll without shipping the compiler's runtime libraries.
+    add_link_options(-static)
+endif()
+
+# Warnings for the project's own targets (not for the test framework).
+function(km_target_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+                                             -Wsign-conversion -Wnon-virtual-dtor -Wold-style-cast
+                                             -Wcast-align -Woverloaded-virtual -Wnull-dereference)
+    if(KM_WARNINGS_AS_ERRORS)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# The repository root is the include root: "platform/win32.h", "host/...".
+function(km_project_target target)
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    km_target_warnings(${target})
+endfunction()
+
+# Links one object library twice: as the shared library NAME that hosts load,
+# and as the static library NAME_static through which unit tests reach internal
+# classes. STATIC_DEFINE tells consumers of the static one to drop the import
+# attributes.
+function(km_shared_and_static name objects static_define)
+    add_library(${name} SHARED $<TARGET_OBJECTS:${objects}>)
+    add_library(${name}_static STATIC $<TARGET_OBJECTS:${objects}>)
+    foreach(target ${name} ${name}_static)
+        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+        get_target_property(deps ${objects} INTERFACE_LINK_LIBRARIES)
+        if(deps)
+            target_link_libraries(${target} PUBLIC ${deps})
+        endif()
+    endforeach()
+    target_compile_definitions(${name}_static INTERFACE ${static_define})
+    if(WIN32)
+        set_target_properties(${name} PROPERTIES PREFIX "" IMPORT_PREFIX "")
+    endif()
+endfunction()
+
+# Windows programs of a cross build run under Wine, in a prefix inside the build
+# tree; ctest and custom commands go through this wrapper.
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set(KM_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                    WORLD_READ WORLD_EXECUTE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+endif()

@@ -1,0 +1,38 @@
+// The host's settings store: named values in sections, per scope, kept in the
+// INI files "Settings.ini" of the current user (scope 2, below the user's folder
+// in "Settings") and of all users (scope 1, below the base folder in
+// "All users\Settings").
+#pragma once
+
+#include "host/host_api.h"
+#include "platform/win32.h"
+
+constexpr DWORD SETTINGS_SCOPE_ALL_USERS = 1;
+constexpr DWORD SETTINGS_SCOPE_CURRENT_USER = 2;
+constexpr DWORD SETTINGS_KIND_NUMBER = 0;
+constexpr DWORD SETTINGS_KIND_TEXT = 1;
+
+class KMHOST_API CSiteManager {
+public:
+    // Reads one value. Kind 0 delivers a DWORD (nSize at least 4); kind 1 a
+    // NUL-terminated text of at most nSize / 2 characters, cut to fit. Non-zero
+    // when the value was delivered. dwFlags, pszLocation and the last two
+    // arguments are accepted for the host's own callers and not interpreted.
+    static LONG ReadSetting(DWORD dwScope, DWORD dwFlags, const WCHAR* pszLocation,
+                            const WCHAR* pszSection, const WCHAR* pszName, DWORD dwKind,
+                            void* pBuffer, DWORD nSize, DWORD* pReserved, DWORD nReserved);
+
+    // Writes one value: kind 0 takes the address of a DWORD and size 4, kind 1 a
+    // text and its length in characters without terminator. Non-zero when the
+    // file holds the value afterwards; unsafe names or texts are refused.
+    static LONG WriteSetting(DWORD dwScope, const WCHAR* pszLocation, const WCHAR* pszSection,
+                             const WCHAR* pszName, DWORD dwKind, const void* pData, DWORD nSize);
+
+    // Removes one value. Non-zero when the file no longer holds it.
+    static LONG DeleteSetting(DWORD dwScope, const WCHAR* pszLocation, const WCHAR* pszSection,
+                              const WCHAR* pszName, DWORD dwKind);
+
+    // The installation's base folder, below which "All users\Settings" lies.
+    // The host sets it to the same folder as its record's szBasePath.
+    static void SetBasePath(const WCHAR* pszFolder);
+};

@@ -1,0 +1,2 @@
+#include "mapper/keymapper_api.h"
+KEYMAPPER_API int KmPlaceholder() { return 1; }

@@ -1,0 +1,227 @@
+// The Windows subset that the key mapper and the reference host use, declared
+// for POSIX systems. kmplatform implements it with Windows' results; include it
+// only through "platform/win32.h".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/export.h"
+
+#if defined(KMPLATFORM_BUILD)
+#  define KMPLATFORM_API KM_SYMBOL_EXPORT
+#else
+#  define KMPLATFORM_API KM_SYMBOL_IMPORT
+#endif
+
+#define WINAPI
+
+// ---- Types, with Windows' widths -------------------------------------------
+
+typedef char16_t WCHAR;
+typedef int BOOL;
+typedef std::uint8_t BYTE;
+typedef std::uint16_t WORD;
+typedef short SHORT;
+typedef unsigned int UINT;
+typedef std::uint32_t DWORD;
+typedef std::int32_t LONG;
+typedef std::uint32_t ULONG;
+typedef std::uintptr_t UINT_PTR;
+typedef std::intptr_t LONG_PTR;
+typedef std::uintptr_t ULONG_PTR;
+typedef std::size_t SIZE_T;
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LPARAM;
+typedef DWORD LCID;
+typedef DWORD LCTYPE;
+typedef void* LPVOID;
+typedef const WCHAR* LPCWSTR;
+typedef WCHAR* LPWSTR;
+typedef const char* LPCSTR;
+typedef char* LPSTR;
+
+// Handles are distinct pointer types, as in Windows' strict mode.
+struct HWND__;
+struct HINSTANCE__;
+struct HKL__;
+typedef HWND__* HWND;
+typedef HINSTANCE__* HINSTANCE;
+typedef HINSTANCE HMODULE;
+typedef HKL__* HKL;
+typedef void* HANDLE;
+
+#define TRUE 1
+#define FALSE 0
+
+// Wide literals: WCHAR is char16_t here.
+#define KM_WIDE_LITERAL(quote) u##quote
+#define TEXT(quote) KM_WIDE_LITERAL(quote)
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+
+struct KEYBDINPUT {
+    WORD wVk;
+    WORD wScan;
+    DWORD dwFlags;
+    DWORD time;
+    ULONG_PTR dwExtraInfo;
+};
+
+// Present so that INPUT has Windows' size; the stand-in ignores mouse input.
+struct MOUSEINPUT {
+    LONG dx;
+    LONG dy;
+    DWORD mouseData;
+    DWORD dwFlags;
+    DWORD time;
+    ULONG_PTR dwExtraInfo;
+};
+
+struct HARDWAREINPUT {
+    DWORD uMsg;
+    WORD wParamL;
+    WORD wParamH;
+};
+
+struct INPUT {
+    DWORD type;
+    union {
+        MOUSEINPUT mi;
+        KEYBDINPUT ki;
+        HARDWAREINPUT hi;
+    };
+};
+
+// ---- Constants ---------------------------------------------------------------
+
+#define INPUT_MOUSE 0
+#define INPUT_KEYBOARD 1
+#define INPUT_HARDWARE 2
+
+#define KEYEVENTF_EXTENDEDKEY 0x0001
+#define KEYEVENTF_KEYUP 0x0002
+#define KEYEVENTF_UNICODE 0x0004
+#define KEYEVENTF_SCANCODE 0x0008
+
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+#define VK_PAUSE 0x13
+#define VK_CAPITAL 0x14
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_SNAPSHOT 0x2C
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_LWIN 0x5B
+#define VK_RWIN 0x5C
+#define VK_APPS 0x5D
+#define VK_NUMPAD0 0x60
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_DIVIDE 0x6F
+#define VK_F1 0x70
+#define VK_F12 0x7B
+#define VK_NUMLOCK 0x90
+#define VK_SCROLL 0x91
+#define VK_LSHIFT 0xA0
+#define VK_RSHIFT 0xA1
+#define VK_LCONTROL 0xA2
+#define VK_RCONTROL 0xA3
+#define VK_LMENU 0xA4
+#define VK_RMENU 0xA5
+#define VK_OEM_1 0xBA
+#define VK_OEM_PLUS 0xBB
+#define VK_OEM_COMMA 0xBC
+#define VK_OEM_MINUS 0xBD
+#define VK_OEM_PERIOD 0xBE
+#define VK_OEM_2 0xBF
+#define VK_OEM_3 0xC0
+#define VK_OEM_4 0xDB
+#define VK_OEM_5 0xDC
+#define VK_OEM_6 0xDD
+#define VK_OEM_7 0xDE
+#define VK_OEM_102 0xE2
+#define VK_PROCESSKEY 0xE5
+
+#define MAPVK_VK_TO_VSC 0
+#define MAPVK_VSC_TO_VK 1
+#define MAPVK_VK_TO_CHAR 2
+#define MAPVK_VSC_TO_VK_EX 3
+
+#define KLF_ACTIVATE 0x00000001
+#define HKL_PREV 0
+#define HKL_NEXT 1
+
+#define LOCALE_ILANGUAGE 0x00000001
+#define LOCALE_SYSTEM_DEFAULT 0x0800
+#define LOCALE_USER_DEFAULT 0x0400
+
+#define CP_ACP 0
+#define CP_UTF8 65001
+#define WC_NO_BEST_FIT_CHARS 0x00000400
+#define MB_ERR_INVALID_CHARS 0x00000008
+
+#define HEAP_ZERO_MEMORY 0x00000008
+
+#define ERROR_SUCCESS 0
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_INSUFFICIENT_BUFFER 122
+#define ERROR_NO_UNICODE_TRANSLATION 1113
+#define ERROR_INVALID_FLAGS 1004
+#define ERROR_NOT_ENOUGH_MEMORY 8
+
+// ---- Functions ---------------------------------------------------------------
+
+extern "C" {
+
+// User services: keyboard state and layout.
+KMPLATFORM_API SHORT WINAPI GetAsyncKeyState(int vKey);
+KMPLATFORM_API UINT WINAPI SendInput(UINT cInputs, INPUT* pInputs, int cbSize);
+KMPLATFORM_API HKL WINAPI GetKeyboardLayout(DWORD idThread);
+KMPLATFORM_API UINT WINAPI MapVirtualKeyExW(UINT uCode, UINT uMapType, HKL dwhkl);
+KMPLATFORM_API HKL WINAPI LoadKeyboardLayoutW(LPCWSTR pwszKLID, UINT Flags);
+KMPLATFORM_API HKL WINAPI ActivateKeyboardLayout(HKL hkl, UINT Flags);
+
+// Kernel services: locale, time, code pages, heap, errors.
+KMPLATFORM_API LCID WINAPI GetSystemDefaultLCID(void);
+KMPLATFORM_API int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
+KMPLATFORM_API DWORD WINAPI GetTickCount(void);
+KMPLATFORM_API int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr,
+                                              int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte,
+                                              LPCSTR lpDefaultChar, BOOL* lpUsedDefaultChar);
+KMPLATFORM_API int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
+                                              int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar);
+KMPLATFORM_API HANDLE WINAPI GetProcessHeap(void);
+KMPLATFORM_API LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
+KMPLATFORM_API BOOL WINAPI HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
+KMPLATFORM_API DWORD WINAPI GetLastError(void);
+KMPLATFORM_API void WINAPI SetLastError(DWORD dwErrCode);
+
+}  // extern "C"

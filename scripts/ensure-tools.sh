@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, whatever the build needs and this machine
+# lacks. Usage: ensure-tools.sh [linux|all]   (all adds the Windows cross build
+# and Wine). Safe to run again: it installs nothing that is already there.
+set -euo pipefail
+
+want=${1:-all}
+packages=()
+need() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed' || packages+=("$1"); }
+
+need cmake
+need ninja-build
+need g++
+need googletest
+need locales
+if [ "$want" = all ]; then
+    need g++-mingw-w64-x86-64
+    need wine64
+    need wine
+fi
+
+if [ ${#packages[@]} -gt 0 ]; then
+    echo "Installing: ${packages[*]}"
+    as_root=()
+    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+    "${as_root[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+fi
+
+# The tests run under an English and a Japanese default language; Wine takes the
+# language from the locale, which therefore has to exist on the system.
+missing_locales=()
+for loc in en_US.UTF-8 ja_JP.UTF-8; do
+    norm=$(echo "$loc" | sed 's/UTF-8/utf8/')
+    locale -a 2>/dev/null | grep -qx "$norm" || missing_locales+=("$loc")
+done
+if [ ${#missing_locales[@]} -gt 0 ]; then
+    echo "Generating locales: ${missing_locales[*]}"
+    as_root=()
+    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+    for loc in "${missing_locales[@]}"; do
+        "${as_root[@]}" sed -i -E "s/^# *(${loc//./\\.} UTF-8)/\\1/" /etc/locale.gen
+        grep -q "^${loc//./\\.} UTF-8" /etc/locale.gen || echo "$loc UTF-8" | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
+    done
+    "${as_root[@]}" locale-gen >/dev/null
+fi
