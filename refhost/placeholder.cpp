@@ -1,1 +1,0 @@
-#include "host/command_service.h"

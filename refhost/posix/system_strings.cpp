@@ -1,0 +1,11 @@
+#include "refhost/system_strings.h"
+
+namespace refhost {
+
+// Shared objects carry no string resources here; modules register tables.
+const WCHAR* LoadSystemString(HINSTANCE /*module*/, DWORD /*nID*/)
+{
+    return nullptr;
+}
+
+}  // namespace refhost

@@ -1,0 +1,10 @@
+#include "refhost/path_separator.h"
+
+namespace refhost {
+
+WCHAR PathSeparator()
+{
+    return '\\';
+}
+
+}  // namespace refhost
