@@ -30,5 +30,8 @@ export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver -p </dev/null >/dev/null 2>&1
 trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true' EXIT
 wine wineboot -i </dev/null >/dev/null 2>&1 || true
+# No display here: the null display driver keeps Wine from trying to start a
+# desktop on one, which can stall the first keyboard call of a program.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1 || true
 echo "=== windows: test (under Wine)"
 ctest --preset windows -j "$jobs"

@@ -118,6 +118,7 @@ struct INPUT {
 
 #define VK_BACK 0x08
 #define VK_TAB 0x09
+#define VK_CLEAR 0x0C
 #define VK_RETURN 0x0D
 #define VK_SHIFT 0x10
 #define VK_CONTROL 0x11
@@ -179,13 +180,21 @@ struct INPUT {
 #define HKL_PREV 0
 #define HKL_NEXT 1
 
+// A keyboard layout of our own for tests, known to kmplatform only: the US
+// layout without the key at scan code 0x29 (the one left of "1"), so that its
+// virtual key VK_OEM_3 is on no key. No real layout uses this KLID. Its handle
+// is 0xF0290409; the US layout "00000409" has the handle 0x04090409.
+#define KM_TEST_LAYOUT_WITHOUT_OEM3_KLID TEXT("0001F029")
+
 #define LOCALE_ILANGUAGE 0x00000001
 #define LOCALE_SYSTEM_DEFAULT 0x0800
 #define LOCALE_USER_DEFAULT 0x0400
 
 #define CP_ACP 0
 #define CP_UTF8 65001
+#define WC_ERR_INVALID_CHARS 0x00000080
 #define WC_NO_BEST_FIT_CHARS 0x00000400
+#define MB_PRECOMPOSED 0x00000001
 #define MB_ERR_INVALID_CHARS 0x00000008
 
 #define HEAP_ZERO_MEMORY 0x00000008
@@ -198,29 +207,103 @@ struct INPUT {
 #define ERROR_NOT_ENOUGH_MEMORY 8
 
 // ---- Functions ---------------------------------------------------------------
+//
+// Each function gives Windows' result for the cases described; where the
+// stand-in supports less than Windows, the note says what it answers instead.
 
 extern "C" {
 
-// User services: keyboard state and layout.
+// ---- User services: keyboard state and layout.
+
+// State of virtual key vKey (0-255, else 0): bit 15 set while the key is down,
+// bit 0 set when it went down since the previous query of that key, which the
+// query clears. The state is process-wide and changes only through SendInput.
+// VK_SHIFT, VK_CONTROL and VK_MENU are down while either side is down.
 KMPLATFORM_API SHORT WINAPI GetAsyncKeyState(int vKey);
+
+// Feeds cInputs inputs into the key state and returns how many were taken
+// (all of them). cbSize must be sizeof(INPUT), else 0 with ERROR_INVALID_PARAMETER
+// (likewise a null pInputs). A keyboard input names its key by wVk, or with
+// KEYEVENTF_SCANCODE by wScan in the current layout (KEYEVENTF_EXTENDEDKEY for
+// an 0xE0-prefixed code); a generic modifier counts as its left key.
+// KEYEVENTF_UNICODE, mouse and hardware inputs are taken but change no key.
 KMPLATFORM_API UINT WINAPI SendInput(UINT cInputs, INPUT* pInputs, int cbSize);
+
+// The current layout; one for the whole process, so idThread is not used.
+// The US layout (0x04090409) at start.
 KMPLATFORM_API HKL WINAPI GetKeyboardLayout(DWORD idThread);
+
+// Translates uCode by map type: MAPVK_VK_TO_VSC (scan code, without prefix),
+// MAPVK_VSC_TO_VK (generic modifier codes), MAPVK_VK_TO_CHAR (unshifted
+// character, letters in upper case) or MAPVK_VSC_TO_VK_EX (left and right
+// modifiers apart). Scan codes are PC set 1; 0xE0 in the high byte marks an
+// extended key. Unknown codes and map types give 0; an unknown dwhkl means
+// the current layout.
 KMPLATFORM_API UINT WINAPI MapVirtualKeyExW(UINT uCode, UINT uMapType, HKL dwhkl);
+
+// Loads the layout named by its eight-digit hexadecimal KLID: "00000409" (US)
+// or KM_TEST_LAYOUT_WITHOUT_OEM3_KLID; with KLF_ACTIVATE it becomes current.
+// An unknown KLID gives the current layout, as Windows' fallback does; a null
+// KLID gives null with ERROR_INVALID_PARAMETER.
 KMPLATFORM_API HKL WINAPI LoadKeyboardLayoutW(LPCWSTR pwszKLID, UINT Flags);
+
+// Makes a loaded layout current (HKL_NEXT and HKL_PREV step through the loaded
+// ones) and returns the layout that was current; null for a handle that names
+// no loaded layout.
 KMPLATFORM_API HKL WINAPI ActivateKeyboardLayout(HKL hkl, UINT Flags);
 
-// Kernel services: locale, time, code pages, heap, errors.
+// ---- Kernel services: locale, time, code pages, heap, errors.
+
+// The language of the first of LC_ALL, LC_MESSAGES and LANG that is set and not
+// empty, read on every call: a table of common locales ("ja_JP.UTF-8" gives
+// 0x0411); a known language with another country gives that language's first
+// entry; anything else, "C" and "POSIX" included, gives 0x0409.
 KMPLATFORM_API LCID WINAPI GetSystemDefaultLCID(void);
+
+// Supports LOCALE_ILANGUAGE only (else 0 with ERROR_INVALID_FLAGS): the language
+// as four lower-case hexadecimal digits, e.g. "040c". The result counts the
+// terminator; cchData 0 asks for the size. LOCALE_SYSTEM_DEFAULT,
+// LOCALE_USER_DEFAULT and 0 mean GetSystemDefaultLCID(); other locales must be
+// in the table (else ERROR_INVALID_PARAMETER).
 KMPLATFORM_API int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
+
+// Milliseconds of a monotonic clock, in 32 bits, so it wraps after 49.7 days.
 KMPLATFORM_API DWORD WINAPI GetTickCount(void);
+
+// Code pages 1252 (CP_ACP is 1252 here) and CP_UTF8; others fail with
+// ERROR_INVALID_PARAMETER. A negative length means a NUL-terminated source whose
+// terminator is converted and counted; an output size of 0 asks for the size;
+// too small an output gives 0 with ERROR_INSUFFICIENT_BUFFER.
+//
+// Code page 1252: a character without an exact byte becomes lpDefaultChar[0]
+// (or '?') and sets *lpUsedDefaultChar. Windows replaces some characters by a
+// similar one ("best fit") unless WC_NO_BEST_FIT_CHARS is passed; the stand-in
+// never does, which equals Windows' result with WC_NO_BEST_FIT_CHARS, so pass
+// that flag wherever the result must be exact on both systems. Supported flags:
+// WC_NO_BEST_FIT_CHARS; others fail with ERROR_INVALID_FLAGS.
+//
+// CP_UTF8: lpDefaultChar and lpUsedDefaultChar must be null (else
+// ERROR_INVALID_PARAMETER) and dwFlags 0 or WC_ERR_INVALID_CHARS (else
+// ERROR_INVALID_FLAGS). An unpaired surrogate becomes U+FFFD, or with
+// WC_ERR_INVALID_CHARS fails with ERROR_NO_UNICODE_TRANSLATION.
 KMPLATFORM_API int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr,
                                               int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte,
                                               LPCSTR lpDefaultChar, BOOL* lpUsedDefaultChar);
+
+// The reverse, with the same code pages, lengths and results. Every byte of code
+// page 1252 has a character (flags: MB_PRECOMPOSED, MB_ERR_INVALID_CHARS).
+// CP_UTF8 (flags 0 or MB_ERR_INVALID_CHARS) turns each malformed sequence into
+// U+FFFD, or with MB_ERR_INVALID_CHARS fails with ERROR_NO_UNICODE_TRANSLATION.
 KMPLATFORM_API int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
                                               int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar);
+
+// The process heap: HeapAlloc gives null when out of memory and supports
+// HEAP_ZERO_MEMORY; HeapFree of null succeeds.
 KMPLATFORM_API HANDLE WINAPI GetProcessHeap(void);
 KMPLATFORM_API LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
 KMPLATFORM_API BOOL WINAPI HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
+
+// The calling thread's last error.
 KMPLATFORM_API DWORD WINAPI GetLastError(void);
 KMPLATFORM_API void WINAPI SetLastError(DWORD dwErrCode);
 

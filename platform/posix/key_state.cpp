@@ -1,0 +1,109 @@
+#include "platform/posix/key_state.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace {
+
+constexpr std::uint8_t kDown = 0x80;
+constexpr std::uint8_t kPressedSinceQuery = 0x01;
+constexpr UINT kKeyCount = 256;
+
+struct ModifierKeys {
+    UINT generic;
+    UINT left;
+    UINT right;
+};
+
+constexpr std::array<ModifierKeys, 3> kModifiers{{
+    {VK_SHIFT, VK_LSHIFT, VK_RSHIFT},
+    {VK_CONTROL, VK_LCONTROL, VK_RCONTROL},
+    {VK_MENU, VK_LMENU, VK_RMENU},
+}};
+
+// One atomic per key, so that threads may press, release and query at once.
+// A generic modifier's slot holds only its pressed-since-query bit: whether it
+// is down follows from its two sides when asked, so no thread can leave it
+// out of step with them.
+std::array<std::atomic<std::uint8_t>, kKeyCount> g_keys{};
+
+const ModifierKeys* FindModifierByGeneric(UINT vk) noexcept
+{
+    for (const ModifierKeys& modifier : kModifiers) {
+        if (modifier.generic == vk) {
+            return &modifier;
+        }
+    }
+    return nullptr;
+}
+
+const ModifierKeys* FindModifierBySide(UINT vk) noexcept
+{
+    for (const ModifierKeys& modifier : kModifiers) {
+        if (modifier.left == vk || modifier.right == vk) {
+            return &modifier;
+        }
+    }
+    return nullptr;
+}
+
+bool IsDown(UINT vk) noexcept
+{
+    return (g_keys[vk].load() & kDown) != 0;
+}
+
+// Clears the pressed-since-query bit of vk and gives the state from before.
+std::uint8_t TakeState(UINT vk) noexcept
+{
+    return g_keys[vk].fetch_and(static_cast<std::uint8_t>(~kPressedSinceQuery));
+}
+
+SHORT ComposeState(bool down, std::uint8_t state) noexcept
+{
+    const bool pressedSinceQuery = (state & kPressedSinceQuery) != 0;
+    const auto result = static_cast<std::uint16_t>((down ? 0x8000U : 0U) | (pressedSinceQuery ? 1U : 0U));
+    return static_cast<SHORT>(result);
+}
+
+}  // namespace
+
+namespace kmplatform {
+
+void RecordKeyEvent(UINT vk, bool down) noexcept
+{
+    if (vk == 0 || vk >= kKeyCount) {
+        return;
+    }
+    if (const ModifierKeys* generic = FindModifierByGeneric(vk)) {
+        vk = generic->left;
+    }
+    if (!down) {
+        g_keys[vk].fetch_and(static_cast<std::uint8_t>(~kDown));
+        return;
+    }
+    g_keys[vk].fetch_or(kDown | kPressedSinceQuery);
+    if (const ModifierKeys* modifier = FindModifierBySide(vk)) {
+        g_keys[modifier->generic].fetch_or(kPressedSinceQuery);
+    }
+}
+
+}  // namespace kmplatform
+
+extern "C" {
+
+SHORT WINAPI GetAsyncKeyState(int vKey)
+{
+    if (vKey < 0 || vKey >= static_cast<int>(kKeyCount)) {
+        return 0;
+    }
+    const UINT vk = static_cast<UINT>(vKey);
+    if (const ModifierKeys* modifier = FindModifierByGeneric(vk)) {
+        const bool down = IsDown(modifier->left) || IsDown(modifier->right);
+        return ComposeState(down, TakeState(vk));
+    }
+    const std::uint8_t state = TakeState(vk);
+    return ComposeState((state & kDown) != 0, state);
+}
+
+}  // extern "C"

@@ -1,0 +1,103 @@
+#include "platform/posix/keyboard_layout.h"
+#include "platform/posix/scan_code_table.h"
+
+namespace kmplatform {
+namespace {
+
+// The side-free code of a modifier key, for the map types without sides.
+UINT GenericModifier(UINT vk) noexcept
+{
+    switch (vk) {
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU:
+        return VK_MENU;
+    default:
+        return vk;
+    }
+}
+
+// A generic modifier names its left key when looked up by virtual key.
+UINT LeftModifier(UINT vk) noexcept
+{
+    switch (vk) {
+    case VK_SHIFT:
+        return VK_LSHIFT;
+    case VK_CONTROL:
+        return VK_LCONTROL;
+    case VK_MENU:
+        return VK_LMENU;
+    default:
+        return vk;
+    }
+}
+
+bool HasKey(const KeyboardLayout& layout, const KeyDefinition& key) noexcept
+{
+    return key.scanCode != layout.missingScanCode;
+}
+
+const KeyDefinition* FindByScanCode(const KeyboardLayout& layout, UINT scanCode) noexcept
+{
+    for (const KeyDefinition& key : UsLayoutKeys()) {
+        if (key.scanCode == scanCode && HasKey(layout, key)) {
+            return &key;
+        }
+    }
+    return nullptr;
+}
+
+const KeyDefinition* FindByVirtualKey(const KeyboardLayout& layout, UINT vk) noexcept
+{
+    const UINT wanted = LeftModifier(vk);
+    for (const auto keys : {UsLayoutKeys(), NumLockKeys()}) {
+        for (const KeyDefinition& key : keys) {
+            if (key.virtualKey == wanted && HasKey(layout, key)) {
+                return &key;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+UINT MapVirtualKeyWithLayout(const KeyboardLayout& layout, UINT code, UINT mapType) noexcept
+{
+    constexpr UINT kPrefixlessScanCode = 0xFF;
+    const KeyDefinition* key = nullptr;
+    switch (mapType) {
+    case MAPVK_VK_TO_VSC:
+        key = FindByVirtualKey(layout, code);
+        return key != nullptr ? key->scanCode & kPrefixlessScanCode : 0;
+    case MAPVK_VSC_TO_VK:
+        key = FindByScanCode(layout, code);
+        return key != nullptr ? GenericModifier(key->virtualKey) : 0;
+    case MAPVK_VK_TO_CHAR:
+        key = FindByVirtualKey(layout, code);
+        return key != nullptr ? key->character : 0;
+    case MAPVK_VSC_TO_VK_EX:
+        key = FindByScanCode(layout, code);
+        return key != nullptr ? key->virtualKey : 0;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace kmplatform
+
+extern "C" {
+
+UINT WINAPI MapVirtualKeyExW(UINT uCode, UINT uMapType, HKL dwhkl)
+{
+    const kmplatform::KeyboardLayout* layout = kmplatform::FindKeyboardLayout(dwhkl);
+    return kmplatform::MapVirtualKeyWithLayout(
+        layout != nullptr ? *layout : kmplatform::CurrentKeyboardLayout(), uCode, uMapType);
+}
+
+}  // extern "C"

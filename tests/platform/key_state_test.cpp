@@ -1,0 +1,121 @@
+// Key state through SendInput and GetAsyncKeyState, as both systems report it.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "platform/win32.h"
+
+namespace {
+
+constexpr std::array<WORD, 9> kModifierKeys{VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU,
+                                            VK_RMENU, VK_SHIFT, VK_CONTROL, VK_MENU};
+
+UINT SendKey(WORD vk, DWORD flags)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.dwFlags = flags;
+    return SendInput(1, &input, sizeof(INPUT));
+}
+
+bool IsDown(int vk)
+{
+    return GetAsyncKeyState(vk) < 0;
+}
+
+// The key state is process-wide (under Wine even desktop-wide): leave no key down.
+class KeyStateTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (const WORD vk : kModifierKeys) {
+            SendKey(vk, KEYEVENTF_KEYUP);
+        }
+        SendKey('A', KEYEVENTF_KEYUP);
+    }
+};
+
+TEST_F(KeyStateTest, EachModifierKeyHoldsItsGenericCode)
+{
+    struct Case {
+        WORD sent;
+        int generic;
+    };
+    const Case cases[] = {
+        {VK_LSHIFT, VK_SHIFT},  {VK_RSHIFT, VK_SHIFT}, {VK_SHIFT, VK_SHIFT},  {VK_LCONTROL, VK_CONTROL},
+        {VK_RCONTROL, VK_CONTROL}, {VK_CONTROL, VK_CONTROL}, {VK_LMENU, VK_MENU}, {VK_RMENU, VK_MENU},
+        {VK_MENU, VK_MENU},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "sent key 0x" << std::hex << c.sent);
+        ASSERT_FALSE(IsDown(c.generic));
+        ASSERT_EQ(1U, SendKey(c.sent, 0));
+        EXPECT_TRUE(IsDown(c.generic));
+        ASSERT_EQ(1U, SendKey(c.sent, KEYEVENTF_KEYUP));
+        EXPECT_FALSE(IsDown(c.generic));
+        EXPECT_FALSE(IsDown(c.sent));
+    }
+}
+
+TEST_F(KeyStateTest, GenericModifierSentAloneIsItsLeftKey)
+{
+    const std::array<std::array<int, 2>, 3> genericAndLeft{{{VK_SHIFT, VK_LSHIFT}, {VK_CONTROL, VK_LCONTROL},
+                                                           {VK_MENU, VK_LMENU}}};
+    for (const auto& [generic, left] : genericAndLeft) {
+        SCOPED_TRACE(::testing::Message() << "generic key 0x" << std::hex << generic);
+        SendKey(static_cast<WORD>(generic), 0);
+        EXPECT_TRUE(IsDown(left));
+        SendKey(static_cast<WORD>(generic), KEYEVENTF_KEYUP);
+        EXPECT_FALSE(IsDown(left));
+    }
+}
+
+TEST_F(KeyStateTest, ModifiersOfDifferentKindsAreHeldTogether)
+{
+    SendKey(VK_LSHIFT, 0);
+    SendKey(VK_RCONTROL, 0);
+    SendKey(VK_LMENU, 0);
+    EXPECT_TRUE(IsDown(VK_SHIFT));
+    EXPECT_TRUE(IsDown(VK_CONTROL));
+    EXPECT_TRUE(IsDown(VK_MENU));
+
+    SendKey(VK_RCONTROL, KEYEVENTF_KEYUP);
+    EXPECT_TRUE(IsDown(VK_SHIFT));
+    EXPECT_FALSE(IsDown(VK_CONTROL));
+    EXPECT_TRUE(IsDown(VK_MENU));
+}
+
+TEST_F(KeyStateTest, OrdinaryKeyGoesDownAndUp)
+{
+    SendKey('A', 0);
+    EXPECT_TRUE(IsDown('A'));
+    EXPECT_FALSE(IsDown('B'));
+    SendKey('A', KEYEVENTF_KEYUP);
+    EXPECT_FALSE(IsDown('A'));
+}
+
+TEST_F(KeyStateTest, SendInputCountsItsInputsAndRefusesAWrongRecordSize)
+{
+    std::array<INPUT, 2> inputs{};
+    for (INPUT& input : inputs) {
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = VK_LSHIFT;
+    }
+    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    EXPECT_EQ(2U, SendInput(2, inputs.data(), sizeof(INPUT)));
+
+    inputs[1].ki.dwFlags = 0;
+    EXPECT_EQ(0U, SendInput(2, inputs.data(), sizeof(INPUT) - 1));
+    EXPECT_FALSE(IsDown(VK_SHIFT));
+}
+
+TEST(KeyStateQuery, KeyCodesOutsideTheTableAreUp)
+{
+    for (const int vk : {-1, 256, 0x10000}) {
+        SCOPED_TRACE(vk);
+        EXPECT_EQ(0, GetAsyncKeyState(vk));
+    }
+}
+
+}  // namespace
