@@ -1,0 +1,54 @@
+// The stored entries of a table's list value, one after the other with
+// nothing between them:
+//   module key maps        "%08X:%08X;"     key code, command number
+//   global-layer key maps  "%s %08X:%08X;"  owner module, key code, command number
+// Digits are written in upper case and read in either case. The reader relies
+// on the fixed layout: an entry that departs from it ends the list.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "keymap/key_command_entry.h"
+#include "keymap/wide_text.h"
+#include "platform/win32.h"
+
+namespace keymap {
+
+// Characters of one module entry, and of the code part after a global entry's owner and blank.
+constexpr std::size_t kCodePairLength = 18;
+// Longest owner name an entry holds; a longer one ends the list.
+constexpr std::size_t kMaxOwnerNameLength = KM_MODULE_NAME_CAPACITY - 1;
+// Longest global entry: owner, blank, code pair.
+constexpr std::size_t kMaxGlobalEntryLength = kMaxOwnerNameLength + 1 + kCodePairLength;
+
+struct CodePair {
+    DWORD key;
+    DWORD cmd;
+};
+
+struct ParsedModuleEntry {
+    CodePair codes;
+    std::size_t length;  // characters to the next entry
+};
+
+struct ParsedGlobalEntry {
+    WideView owner;  // 1 to kMaxOwnerNameLength characters, a view into the parsed text
+    CodePair codes;
+    std::size_t length;
+};
+
+void AppendModuleEntry(WideString& list, CodePair codes);
+void AppendGlobalEntry(WideString& list, WideView owner, CodePair codes);
+
+// The entry at the start of text, or nothing when it does not follow the syntax.
+std::optional<ParsedModuleEntry> ParseModuleEntry(WideView text) noexcept;
+std::optional<ParsedGlobalEntry> ParseGlobalEntry(WideView text) noexcept;
+
+// Blank, tab, CR or LF: the characters that end an owner name on reading.
+constexpr bool IsEntryWhiteSpace(WCHAR ch)
+{
+    return ch == WCHAR(' ') || ch == WCHAR('\t') || ch == WCHAR('\r') || ch == WCHAR('\n');
+}
+
+}  // namespace keymap

@@ -1,0 +1,3 @@
+#include "keymap/global_key_map.h"
+
+template class CKeyMapImpl<keymap::GlobalCommandValue, keymap::KeyboardKeyTraits>;

@@ -1,0 +1,226 @@
+// The one implementation of the key map operations and their storage, shared
+// by every key map class. Two parameters make the classes differ:
+//
+// Value: what a table stores per key code and how it is stored
+//   (ModuleCommandValue: a command of the key map's own module;
+//    GlobalCommandValue: a KeyCommandEntry naming the command's module).
+// Traits: the input family
+//   (keyboard or jog: section prefixes, where dispatch takes the modifier
+//    combination from, the mask applied to lookups, and the step that
+//    prepares a dispatched record).
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "host/class_library.h"
+#include "host/settings_store.h"
+#include "keymap/base_key_map.h"
+#include "keymap/command_firing.h"
+#include "keymap/key_command_entry.h"
+#include "keymap/library_module.h"
+#include "keymap/modifier_combination.h"
+#include "keymap/modifier_table.h"
+#include "keymap/table_store.h"
+#include "keymap/wide_text.h"
+#include "platform/win32.h"
+
+template <class Value, class Traits>
+class CKeyMapImpl : public CBaseKeyMap {
+public:
+    using Stored = typename Value::Stored;
+    using Table = keymap::CModifierTable<Stored>;
+    static_assert(keymap::kMaxStoredCount == Table::kMaxAssignments, "a stored list fills at most one table");
+
+    // The arguments of the manager's RegisterModule, in its order; null texts
+    // count as empty. Throws std::bad_alloc when memory runs out.
+    CKeyMapImpl(UINT nID, HINSTANCE hInstance, const WCHAR* pszName, const WCHAR* pszTitle, DWORD dwFlags)
+    {
+        m_nID = nID;
+        m_hInstance = hInstance;
+        m_dwFlags = dwFlags;
+        m_strName = keymap::CopyText(pszName);
+        m_strTitle = keymap::CopyText(pszTitle);
+        CreateTables();
+    }
+
+    ~CKeyMapImpl() override = default;
+
+    void CreateTables() override
+    {
+        for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
+            m_arTables.push_back(std::make_unique<Table>());
+        }
+    }
+
+    void RestoreFactorySettings() override
+    {
+        CResourceScope resources(keymap::LibraryModuleHandle());
+        for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
+            TableAt(modifier).RemoveAll();
+            LoadFactoryTable(m_strName.c_str(), modifier, TableAt(modifier));
+        }
+    }
+
+    void LoadKeyMap() override
+    {
+        CResourceScope resources(keymap::LibraryModuleHandle());
+        for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
+            if (LoadTable(m_strName.c_str(), modifier, TableAt(modifier)) == 0) {
+                LoadFactoryTable(m_strName.c_str(), modifier, TableAt(modifier));
+            }
+        }
+    }
+
+    void SaveKeyMap() override
+    {
+        CResourceScope resources(keymap::LibraryModuleHandle());
+        for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
+            SaveTable(m_strName.c_str(), modifier, TableAt(modifier));
+        }
+    }
+
+    UINT DispatchKey(KeyDispatchInfo* pInfo) override
+    {
+        if (pInfo == nullptr) {
+            return 0;
+        }
+        Traits::PrepareRecord(*pInfo);
+        const UINT modifier = Traits::DispatchModifier(*pInfo);
+        const auto key = static_cast<UINT>(pInfo->wParam);
+        if constexpr (Value::kNamesOwner) {
+            WCHAR owner[KM_MODULE_NAME_CAPACITY] = {};
+            const UINT cmd = GetCmdFromVKeyCode(modifier, key, owner, KM_MODULE_NAME_CAPACITY);
+            return keymap::FireCommand(owner, cmd, *pInfo);
+        } else {
+            const UINT cmd = GetCmdFromVKeyCode(modifier, key, nullptr, 0);
+            return keymap::FireCommand(m_strName.c_str(), cmd, *pInfo);
+        }
+    }
+
+    void RemoveAll() override
+    {
+        for (auto& table : m_arTables) {
+            table->RemoveAll();
+        }
+    }
+
+    int SetKeyCode(const WCHAR* pszModule, UINT nModifier, UINT nKeyCode, UINT nCmd) override
+    {
+        if (nModifier >= keymap::kModifierCount) {
+            return 0;
+        }
+        const std::optional<Stored> value = Value::FromAssignment(pszModule, nCmd);
+        if (!value) {
+            return 0;
+        }
+        try {
+            return TableAt(nModifier).Set(nKeyCode, *value) ? 1 : 0;
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+    }
+
+    UINT GetCmdFromVKeyCode(UINT nModifier, UINT nKeyCode, WCHAR* pszModule, UINT nLength) override
+    {
+        if (nModifier >= keymap::kModifierCount) {
+            return 0;
+        }
+        const Stored* found = TableAt(nModifier).Find(nKeyCode & Traits::kLookupMask);
+        return Value::Lookup(found, m_strName, pszModule, nLength);
+    }
+
+    int RemoveCmdAtVKey(UINT nModifier, UINT nKeyCode) override
+    {
+        if (nModifier >= keymap::kModifierCount) {
+            return 0;
+        }
+        return TableAt(nModifier).Remove(nKeyCode) ? 1 : 0;
+    }
+
+    // Fills table from the user's section: 0 when the section holds no count,
+    // or a count of 0, for the modifier index (the caller then falls back to
+    // the factory section); else 1, also when the list cannot be read.
+    int LoadTable(const WCHAR* pszName, UINT nModifier, Table& table)
+    {
+        return LoadFrom(SETTINGS_SCOPE_CURRENT_USER, Traits::kUserSectionPrefix, pszName, nModifier, table);
+    }
+
+    // As LoadTable, from the factory section of all users.
+    int LoadFactoryTable(const WCHAR* pszName, UINT nModifier, Table& table)
+    {
+        return LoadFrom(SETTINGS_SCOPE_ALL_USERS, Traits::kFactorySectionPrefix, pszName, nModifier, table);
+    }
+
+    // Writes table to the user's section: its count, and its list (deleted
+    // when the table is empty). Always 1; the store's results are not looked at.
+    int SaveTable(const WCHAR* pszName, UINT nModifier, const Table& table)
+    {
+        WCHAR valueName[KM_MODULE_NAME_CAPACITY] = {};
+        GetModifierName(nModifier, valueName);
+        if (valueName[0] == WCHAR(0)) {
+            return 1;
+        }
+        try {
+            const keymap::WideString list = ListText(table);
+            keymap::WriteStoredTable(keymap::SectionName(Traits::kUserSectionPrefix, pszName), valueName,
+                                     static_cast<DWORD>(table.Count()), list);
+        } catch (const std::bad_alloc&) {
+            // Nothing was written: the stored count and list still match each other.
+        }
+        return 1;
+    }
+
+protected:
+    Table& TableAt(UINT modifier) { return static_cast<Table&>(*m_arTables[modifier]); }
+
+private:
+    int LoadFrom(DWORD scope, const WCHAR* prefix, const WCHAR* pszName, UINT nModifier, Table& table)
+    {
+        WCHAR valueName[KM_MODULE_NAME_CAPACITY] = {};
+        GetModifierName(nModifier, valueName);
+        if (valueName[0] == WCHAR(0)) {
+            return 0;
+        }
+        try {
+            const keymap::WideString section = keymap::SectionName(prefix, pszName);
+            const std::optional<DWORD> count = keymap::ReadStoredCount(scope, section, valueName);
+            if (!count || *count == 0) {
+                return 0;
+            }
+            const DWORD taken = std::min(*count, keymap::kMaxStoredCount);
+            const std::optional<keymap::WideString> list = keymap::ReadStoredList(
+                scope, section, valueName, taken * Value::kListCharsPerEntry + Value::kListExtraChars);
+            if (list) {
+                StoreEntries(*list, taken, table);
+            }
+        } catch (const std::bad_alloc&) {
+            // Counts as a list that cannot be read: the table keeps what it holds.
+        }
+        return 1;
+    }
+
+    // Takes up to count entries from the start of list; the first entry that
+    // does not follow the syntax ends the list.
+    static void StoreEntries(keymap::WideView list, DWORD count, Table& table)
+    {
+        for (DWORD taken = 0; taken < count; ++taken) {
+            const auto entry = Value::ParseEntry(list);
+            if (!entry) {
+                return;
+            }
+            table.Set(entry->key, entry->value);
+            list.remove_prefix(entry->length);
+        }
+    }
+
+    static keymap::WideString ListText(const Table& table)
+    {
+        keymap::WideString list;
+        list.reserve(table.Count() * Value::kMaxEntryLength);
+        table.ForEach([&list](DWORD key, const Stored& value) { Value::AppendEntry(list, key, value); });
+        return list;
+    }
+};

@@ -1,0 +1,3 @@
+#include "keymap/module_key_map.h"
+
+template class CKeyMapImpl<keymap::ModuleCommandValue, keymap::KeyboardKeyTraits>;
