@@ -7,6 +7,7 @@ file(GLOB KM_LIBRARY_SOURCES CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/keyboard/*.cpp
      ${PROJECT_SOURCE_DIR}/jog/*.cpp
      ${PROJECT_SOURCE_DIR}/mapper/*.cpp)
+# The string table is compiled with the library (KM_LIBRARY_RESOURCES, from resources/).
 
 add_library(keymapper_objects OBJECT ${KM_LIBRARY_SOURCES} ${KM_LIBRARY_RESOURCES})
 target_compile_definitions(keymapper_objects PRIVATE KEYMAPPER_BUILD)

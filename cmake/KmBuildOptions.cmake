@@ -13,12 +13,13 @@ endif()
 
 # Warnings for the project's own targets (not for the test framework).
 function(km_target_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
-                                             -Wsign-conversion -Wnon-virtual-dtor -Wold-style-cast
-                                             -Wcast-align -Woverloaded-virtual -Wnull-dereference)
+    set(warnings -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor
+                 -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wnull-dereference)
     if(KM_WARNINGS_AS_ERRORS)
-        target_compile_options(${target} PRIVATE -Werror)
+        list(APPEND warnings -Werror)
     endif()
+    # Only the C++ compiler: the Windows resource compiler shares the targets.
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${warnings}>")
 endfunction()
 
 # The repository root is the include root: "platform/win32.h", "host/...".
