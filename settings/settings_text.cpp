@@ -1,0 +1,107 @@
+#include "settings/settings_text.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace kmsettings {
+
+namespace {
+
+bool StandsAfterSeparator(std::string_view body, std::size_t at)
+{
+    if (at == 0) {
+        return true;
+    }
+    const char before = body[at - 1];
+    return before == '\r' || before == '\n' || before == ' ' || before == '\t';
+}
+
+// Position of the '=' that follows the name ending at nameEnd, if only blanks
+// stand between them.
+std::optional<std::size_t> EqualsSignAfter(std::string_view body, std::size_t nameEnd)
+{
+    std::size_t at = nameEnd;
+    while (at < body.size() && body[at] == ' ') {
+        ++at;
+    }
+    if (at < body.size() && body[at] == '=') {
+        return at;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string_view> FindValueInBody(std::string_view body, std::string_view lookupName)
+{
+    for (std::size_t at = body.find(lookupName); at != std::string_view::npos;
+         at = body.find(lookupName, at + 1)) {
+        if (!StandsAfterSeparator(body, at)) {
+            continue;
+        }
+        if (const auto equals = EqualsSignAfter(body, at + lookupName.size())) {
+            const std::string_view rest = body.substr(*equals + 1);
+            return rest.substr(0, rest.find_first_of("\r\n"));
+        }
+    }
+    return std::nullopt;
+}
+
+SettingsText::SettingsText(std::string_view text) : m_text(text)
+{
+    // Starts of the lines that begin with '[': each one ends the body before it.
+    std::vector<std::size_t> bracketLines;
+    std::size_t lineStart = 0;
+    while (lineStart < m_text.size()) {
+        if (m_text[lineStart] == '[') {
+            bracketLines.push_back(lineStart);
+            IndexSectionLine(lineStart);
+        }
+        const std::size_t lineFeed = m_text.find('\n', lineStart);
+        if (lineFeed == std::string_view::npos) {
+            break;
+        }
+        lineStart = lineFeed + 1;
+    }
+    for (auto& entry : m_sections) {
+        BodyRange& range = entry.second;
+        const auto next = std::lower_bound(bracketLines.begin(), bracketLines.end(), range.begin);
+        range.end = next == bracketLines.end() ? m_text.size() : *next;
+    }
+}
+
+// A line "[a]b]" begins the markers "[a]" and "[a]b]" alike, so every ']'
+// within the longest name the index serves closes a name of its own.
+void SettingsText::IndexSectionLine(std::size_t lineStart)
+{
+    const std::size_t nameStart = lineStart + 1;
+    const std::size_t scanEnd = std::min(m_text.size(), nameStart + kMaxSectionNameBytes + 1);
+    for (std::size_t close = nameStart; close < scanEnd; ++close) {
+        if (m_text[close] == ']') {
+            // try_emplace keeps an earlier section of the same name.
+            m_sections.try_emplace(m_text.substr(nameStart, close - nameStart), BodyRange{close + 1, 0});
+        }
+    }
+}
+
+std::optional<std::string_view> SettingsText::FindSectionBody(std::string_view sectionName) const
+{
+    const auto found = m_sections.find(sectionName);
+    if (found == m_sections.end()) {
+        return std::nullopt;
+    }
+    const BodyRange& range = found->second;
+    return m_text.substr(range.begin, range.end - range.begin);
+}
+
+std::optional<std::string_view> SettingsText::FindValue(std::string_view sectionName,
+                                                        std::string_view lookupName) const
+{
+    const auto body = FindSectionBody(sectionName);
+    if (!body) {
+        return std::nullopt;
+    }
+    return FindValueInBody(*body, lookupName);
+}
+
+}  // namespace kmsettings

@@ -1,0 +1,59 @@
+// The search core of the profile cache: finds a value in the text of a
+// settings file, independent of files and of the host.
+//
+// Results are those of a plain forward search from the start of the text:
+// - a section marker "[name]" counts only where it begins a line, and the
+//   first such marker of a name wins;
+// - the section's body runs from right after the marker to the start of the
+//   next line that begins with '[', or to the end of the text, so a '[' inside
+//   a value neither ends a body nor starts a section;
+// - in the body the first place wins where the lookup name stands whole: at
+//   the body's start or after CR, LF, blank or tab, followed by optional
+//   blanks and '=';
+// - the value runs from right after '=' to the first CR or LF, or to the end
+//   of the body; blanks after '=' belong to it.
+// Section names are found through an index built once, so a lookup costs the
+// length of one body rather than of the whole text.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+namespace kmsettings {
+
+// Longest names the cache looks up, in code page 1252 bytes. Longer names
+// are never asked of the index; the reader sends such reads to the store.
+constexpr std::size_t kMaxSectionNameBytes = 125;
+constexpr std::size_t kMaxValueNameBytes = 124;
+
+// The value of lookupName in body, or nothing when it does not stand there.
+std::optional<std::string_view> FindValueInBody(std::string_view body, std::string_view lookupName);
+
+class SettingsText {
+public:
+    // Indexes the sections of text. The text is only viewed: it must outlive
+    // this object and is never changed.
+    explicit SettingsText(std::string_view text);
+
+    // The body of the first section of that name (at most
+    // kMaxSectionNameBytes bytes), or nothing when the text has none.
+    std::optional<std::string_view> FindSectionBody(std::string_view sectionName) const;
+
+    // The value of lookupName in the first section of that name, or nothing.
+    std::optional<std::string_view> FindValue(std::string_view sectionName, std::string_view lookupName) const;
+
+private:
+    struct BodyRange {
+        std::size_t begin;
+        std::size_t end;
+    };
+
+    void IndexSectionLine(std::size_t lineStart);
+
+    std::string_view m_text;
+    std::unordered_map<std::string_view, BodyRange> m_sections;
+};
+
+}  // namespace kmsettings
