@@ -1,10 +1,16 @@
 // The few file operations of the reference host that differ between systems.
 // One implementation per system: refhost/posix/file_system.cpp and
 // refhost/windows/file_system.cpp, chosen by the build.
+//
+// Paths are wide texts; on POSIX systems '\\' counts as '/'. Nothing here throws
+// for a failure on disk: it is reported through the result.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/win32.h"
 
@@ -13,6 +19,61 @@ namespace refhost {
 using WideString = std::basic_string<WCHAR>;
 
 // The whole file's bytes, or nothing when it cannot be opened or read.
+// Readers never keep a writer from replacing the file.
 std::optional<std::string> ReadWholeFile(const WideString& path);
+
+// What tells one state of a file on disk from another: it differs after every
+// replacement (new identity) and after every change of size or times.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;  // last write, nanoseconds since 1970
+    std::int64_t changedNs = 0;   // last change of the entry where the system keeps one, else 0
+    std::uint64_t volume = 0;
+    std::uint64_t fileId = 0;     // identity on the volume (inode, file index)
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file, or nothing when there is no such file or it cannot be examined.
+std::optional<FileStamp> GetFileStamp(const WideString& path);
+
+// The clock that file times are taken from, in FileStamp::modifiedNs units.
+std::int64_t FileClockNowNs();
+
+// folder + the platform's separator + name (no doubled separator).
+WideString JoinPath(const WideString& folder, const WideString& name);
+
+// Creates the folder and every missing folder above it. True when it exists afterwards.
+bool CreateFolders(const WideString& folder);
+
+// Holds an exclusive lock on a lock file, against other processes and other
+// holders in this process alike; released when the object goes.
+class ExclusiveFileLock {
+public:
+    // Creates the lock file when missing and waits until the lock is held.
+    // Nothing when the lock file cannot be opened or locked.
+    static std::optional<ExclusiveFileLock> Acquire(const WideString& lockPath);
+
+    ExclusiveFileLock(ExclusiveFileLock&&) noexcept;
+    ExclusiveFileLock& operator=(ExclusiveFileLock&&) noexcept;
+    ~ExclusiveFileLock();
+
+private:
+    struct Handle;
+    explicit ExclusiveFileLock(std::unique_ptr<Handle> handle);
+    std::unique_ptr<Handle> m_handle;
+};
+
+// The temporary file that ReplaceFileAtomically writes beside path.
+WideString TemporaryPathFor(const WideString& path);
+
+// Replaces the file with bytes so that the file on disk is at every moment
+// either the complete old or the complete new one, and the new one is on disk
+// when this returns true: the bytes go into TemporaryPathFor(path), are flushed,
+// and the temporary file is renamed over path (then the folder is flushed where
+// the system allows it). On failure the old file stays as it was and the
+// temporary file is removed. A leftover temporary file is overwritten.
+// Callers serialise replacements of one path (they hold its ExclusiveFileLock).
+bool ReplaceFileAtomically(const WideString& path, std::string_view bytes);
 
 }  // namespace refhost

@@ -1,0 +1,268 @@
+// The reference host's file layer over POSIX calls. Paths are converted to
+// UTF-8, with '\\' read as '/'.
+#include "refhost/file_system.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace refhost {
+
+namespace {
+
+// Empty when the path cannot be converted; every caller treats that as failure.
+std::string NativePath(const WideString& path)
+{
+    if (path.empty() || path.size() > INT_MAX / 4) {
+        return {};
+    }
+    const int length = static_cast<int>(path.size());
+    const int needed = WideCharToMultiByte(CP_UTF8, 0, path.data(), length, nullptr, 0, nullptr, nullptr);
+    if (needed <= 0) {
+        return {};
+    }
+    std::string native(static_cast<std::size_t>(needed), '\0');
+    if (WideCharToMultiByte(CP_UTF8, 0, path.data(), length, native.data(), needed, nullptr, nullptr) != needed) {
+        return {};
+    }
+    for (char& ch : native) {
+        if (ch == '\\') {
+            ch = '/';
+        }
+    }
+    return native;
+}
+
+// Owns one file descriptor.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return m_fd; }
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // Closes now and reports whether the last writes got through.
+    bool Close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0)
+{
+    int fd;
+    do {
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::int64_t ToNanoseconds(const timespec& time)
+{
+    constexpr std::int64_t nsPerSecond = 1'000'000'000;
+    constexpr std::int64_t limit = INT64_MAX / nsPerSecond - 1;  // a file may carry any time at all
+    const std::int64_t seconds = std::clamp<std::int64_t>(time.tv_sec, -limit, limit);
+    return seconds * nsPerSecond + time.tv_nsec;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes the rename itself durable. Some file systems cannot flush a folder;
+// the file is in place all the same, so that is no failure.
+void FlushFolder(const std::string& folder)
+{
+    FileDescriptor fd(OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY));
+    if (fd.IsOpen()) {
+        ::fsync(fd.Get());
+    }
+}
+
+// A replacement keeps the old file's permissions; a new file gets the default.
+std::optional<mode_t> ExistingMode(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return status.st_mode & 07777;
+}
+
+bool WriteTemporaryFile(const std::string& temporary, std::string_view bytes, std::optional<mode_t> mode)
+{
+    ::unlink(temporary.c_str());  // a leftover of a killed writer
+    FileDescriptor fd(OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+    if (!fd.IsOpen()) {
+        return false;
+    }
+    const bool written = (!mode || ::fchmod(fd.Get(), *mode) == 0) && WriteAll(fd.Get(), bytes) &&
+                         ::fsync(fd.Get()) == 0;
+    return fd.Close() && written;
+}
+
+}  // namespace
+
+struct ExclusiveFileLock::Handle {
+    explicit Handle(int descriptor) : fd(descriptor) {}
+    FileDescriptor fd;  // closing it releases the lock
+};
+
+std::optional<std::string> ReadWholeFile(const WideString& path)
+{
+    const std::string native = NativePath(path);
+    if (native.empty()) {
+        return std::nullopt;
+    }
+    FileDescriptor fd(OpenRetrying(native.c_str(), O_RDONLY));
+    if (!fd.IsOpen()) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.Get(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            return bytes;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+std::optional<FileStamp> GetFileStamp(const WideString& path)
+{
+    const std::string native = NativePath(path);
+    struct stat status {};
+    if (native.empty() || ::stat(native.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    FileStamp stamp;
+    stamp.size = static_cast<std::uint64_t>(status.st_size);
+    stamp.modifiedNs = ToNanoseconds(status.st_mtim);
+    stamp.changedNs = ToNanoseconds(status.st_ctim);
+    stamp.volume = static_cast<std::uint64_t>(status.st_dev);
+    stamp.fileId = static_cast<std::uint64_t>(status.st_ino);
+    return stamp;
+}
+
+std::int64_t FileClockNowNs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return ToNanoseconds(now);
+}
+
+WideString JoinPath(const WideString& folder, const WideString& name)
+{
+    if (folder.empty() || folder.back() == u'/' || folder.back() == u'\\') {
+        return folder + name;
+    }
+    return folder + u'/' + name;
+}
+
+bool CreateFolders(const WideString& folder)
+{
+    const std::string native = NativePath(folder);
+    if (native.empty()) {
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(native, error);
+    return std::filesystem::is_directory(native, error);
+}
+
+std::optional<ExclusiveFileLock> ExclusiveFileLock::Acquire(const WideString& lockPath)
+{
+    const std::string native = NativePath(lockPath);
+    if (native.empty()) {
+        return std::nullopt;
+    }
+    auto handle = std::make_unique<Handle>(OpenRetrying(native.c_str(), O_RDWR | O_CREAT, 0666));
+    if (!handle->fd.IsOpen()) {
+        return std::nullopt;
+    }
+    int locked;
+    do {
+        locked = ::flock(handle->fd.Get(), LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        return std::nullopt;
+    }
+    return ExclusiveFileLock(std::move(handle));
+}
+
+ExclusiveFileLock::ExclusiveFileLock(std::unique_ptr<Handle> handle) : m_handle(std::move(handle)) {}
+ExclusiveFileLock::ExclusiveFileLock(ExclusiveFileLock&&) noexcept = default;
+ExclusiveFileLock& ExclusiveFileLock::operator=(ExclusiveFileLock&&) noexcept = default;
+ExclusiveFileLock::~ExclusiveFileLock() = default;
+
+WideString TemporaryPathFor(const WideString& path)
+{
+    return path + u".tmp";
+}
+
+bool ReplaceFileAtomically(const WideString& path, std::string_view bytes)
+{
+    const std::string native = NativePath(path);
+    const std::string temporary = NativePath(TemporaryPathFor(path));
+    if (native.empty() || temporary.empty()) {
+        return false;
+    }
+    if (!WriteTemporaryFile(temporary, bytes, ExistingMode(native)) ||
+        ::rename(temporary.c_str(), native.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    FlushFolder(FolderOf(native));
+    return true;
+}
+
+}  // namespace refhost

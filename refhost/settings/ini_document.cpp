@@ -1,0 +1,210 @@
+#include "refhost/settings/ini_document.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace refhost::settings {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+struct Entry {
+    std::string_view key;
+    std::string_view value;
+};
+
+bool IsBlank(char ch)
+{
+    return ch == ' ' || ch == '\t';
+}
+
+bool IsBlankLine(std::string_view content)
+{
+    return std::all_of(content.begin(), content.end(), IsBlank);
+}
+
+bool IsHeader(std::string_view content)
+{
+    return !content.empty() && content.front() == '[';
+}
+
+std::optional<std::string_view> HeaderName(std::string_view content)
+{
+    const std::size_t close = content.find(']');
+    if (!IsHeader(content) || close == content.npos) {
+        return std::nullopt;
+    }
+    return content.substr(1, close - 1);
+}
+
+std::optional<Entry> ParseEntry(std::string_view content)
+{
+    const std::size_t keyBegin = std::min(content.find_first_not_of(" \t"), content.size());
+    const std::size_t equals = content.find('=', keyBegin);
+    if (IsHeader(content) || equals == content.npos) {
+        return std::nullopt;
+    }
+    std::string_view key = content.substr(keyBegin, equals - keyBegin);
+    while (!key.empty() && key.back() == ' ') {
+        key.remove_suffix(1);
+    }
+    return Entry{key, content.substr(equals + 1)};
+}
+
+std::string Spliced(std::string_view text, std::size_t begin, std::size_t end, std::string_view replacement)
+{
+    std::string result;
+    result.reserve(text.size() - (end - begin) + replacement.size());
+    result.append(text.substr(0, begin)).append(replacement).append(text.substr(end));
+    return result;
+}
+
+// What makes the last line end with CR LF, added without touching its bytes:
+// a lone CR becomes CR LF by an LF after it. A lone LF already ends the line
+// for every reader and stays.
+std::string_view LineEndRepair(std::string_view lineEnd)
+{
+    if (lineEnd.empty()) {
+        return kCrLf;
+    }
+    return lineEnd == "\r" ? std::string_view("\n") : std::string_view();
+}
+
+}  // namespace
+
+IniDocument::IniDocument(std::string text) : m_text(std::move(text))
+{
+    std::size_t position = 0;
+    while (position < m_text.size()) {
+        Line line;
+        line.begin = position;
+        line.contentEnd = std::min(m_text.find_first_of("\r\n", position), m_text.size());
+        line.end = line.contentEnd;
+        if (line.end < m_text.size()) {
+            const bool crLf = m_text[line.end] == '\r' && line.end + 1 < m_text.size() && m_text[line.end + 1] == '\n';
+            line.end += crLf ? 2 : 1;
+        }
+        m_lines.push_back(line);
+        position = line.end;
+    }
+}
+
+std::string_view IniDocument::Content(const Line& line) const
+{
+    return std::string_view(m_text).substr(line.begin, line.contentEnd - line.begin);
+}
+
+std::string_view IniDocument::LineEnd(const Line& line) const
+{
+    return std::string_view(m_text).substr(line.contentEnd, line.end - line.contentEnd);
+}
+
+std::optional<IniDocument::Section> IniDocument::FindSection(std::string_view name) const
+{
+    for (std::size_t index = 0; index < m_lines.size(); ++index) {
+        if (HeaderName(Content(m_lines[index])) != name) {
+            continue;
+        }
+        std::size_t end = index + 1;
+        while (end < m_lines.size() && !IsHeader(Content(m_lines[end]))) {
+            ++end;
+        }
+        return Section{index, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> IniDocument::FindKeyLine(const Section& section, std::string_view key) const
+{
+    for (std::size_t index = section.header + 1; index < section.end; ++index) {
+        const std::optional<Entry> entry = ParseEntry(Content(m_lines[index]));
+        if (entry && entry->key == key) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t IniDocument::LastNonBlankLine(const Section& section) const
+{
+    std::size_t last = section.end - 1;
+    while (last > section.header && IsBlankLine(Content(m_lines[last]))) {
+        --last;
+    }
+    return last;
+}
+
+std::optional<std::string_view> IniDocument::FindValue(std::string_view section, std::string_view key) const
+{
+    const std::optional<Section> found = FindSection(section);
+    const std::optional<std::size_t> line = found ? FindKeyLine(*found, key) : std::nullopt;
+    if (!line) {
+        return std::nullopt;
+    }
+    return ParseEntry(Content(m_lines[*line]))->value;
+}
+
+std::optional<std::string> IniDocument::WithValue(std::string_view section, std::string_view key,
+                                                  std::string_view value) const
+{
+    std::string line;
+    line.append(key).append("=").append(value).append(kCrLf);
+    const std::optional<Section> found = FindSection(section);
+    if (!found) {
+        return WithSectionAppended(section, line);
+    }
+    const std::optional<std::size_t> existing = FindKeyLine(*found, key);
+    if (!existing) {
+        return InsertedAfter(LastNonBlankLine(*found), line);
+    }
+    const Line& old = m_lines[*existing];
+    if (ParseEntry(Content(old))->value == value) {
+        return std::nullopt;
+    }
+    return Spliced(m_text, old.begin, old.end, line);
+}
+
+std::optional<std::string> IniDocument::WithoutValue(std::string_view section, std::string_view key) const
+{
+    const std::optional<Section> found = FindSection(section);
+    if (!found || !FindKeyLine(*found, key)) {
+        return std::nullopt;
+    }
+    std::string result;
+    result.reserve(m_text.size());
+    std::size_t kept = 0;  // text before this position is in result or dropped
+    for (std::size_t index = found->header + 1; index < found->end; ++index) {
+        const Line& line = m_lines[index];
+        const std::optional<Entry> entry = ParseEntry(Content(line));
+        if (entry && entry->key == key) {
+            result.append(m_text, kept, line.begin - kept);
+            kept = line.end;
+        }
+    }
+    result.append(m_text, kept);
+    return result;
+}
+
+std::string IniDocument::InsertedAfter(std::size_t lineIndex, std::string_view line) const
+{
+    const Line& before = m_lines[lineIndex];
+    std::string insertion = LineEnd(before).empty() ? std::string(kCrLf) : std::string();
+    insertion.append(line);
+    return Spliced(m_text, before.end, before.end, insertion);
+}
+
+std::string IniDocument::WithSectionAppended(std::string_view section, std::string_view line) const
+{
+    std::string result = m_text;
+    if (!m_lines.empty()) {
+        result.append(LineEndRepair(LineEnd(m_lines.back())));
+        if (!IsBlankLine(Content(m_lines.back()))) {
+            result.append(kCrLf);
+        }
+    }
+    result.append("[").append(section).append("]").append(kCrLf).append(line);
+    return result;
+}
+
+}  // namespace refhost::settings

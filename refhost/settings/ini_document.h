@@ -1,0 +1,64 @@
+// Settings text in memory: the lines of one INI file with their raw bytes,
+// looked up and changed one value at a time without touching any other byte.
+//
+// Lines end at CR LF, at a lone LF or at a lone CR. A line beginning with '['
+// opens a section named by the bytes up to the first ']' (a '[' line without
+// ']' opens a section that no name finds); the section runs to the next line
+// beginning with '['. A value line holds its key after optional blanks or
+// tabs, then optional blanks, '=' and the value up to the line end. Lookups
+// take the first section of the name, byte for byte, and in it the first line
+// of the key. Every other line, damaged or not, is kept as it is.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace refhost::settings {
+
+class IniDocument {
+public:
+    IniDocument() = default;
+    explicit IniDocument(std::string text);
+
+    const std::string& Text() const { return m_text; }
+
+    // The value of key in section (a view into Text()), or nothing.
+    std::optional<std::string_view> FindValue(std::string_view section, std::string_view key) const;
+
+    // The text with key set to value in section, or nothing when the text
+    // holds that already. An existing line is rewritten where it stands; a new
+    // one follows the section's last non-blank line; a new section goes at the
+    // end, after an empty line, and the last line gets its CR LF first.
+    std::optional<std::string> WithValue(std::string_view section, std::string_view key,
+                                         std::string_view value) const;
+
+    // The text without any line of key in section, or nothing when there is none.
+    std::optional<std::string> WithoutValue(std::string_view section, std::string_view key) const;
+
+private:
+    struct Line {
+        std::size_t begin = 0;
+        std::size_t contentEnd = 0;  // where the line end begins
+        std::size_t end = 0;         // after the line end
+    };
+    struct Section {
+        std::size_t header = 0;  // line index of the '[' line
+        std::size_t end = 0;     // one past the last line of its body
+    };
+
+    std::string_view Content(const Line& line) const;
+    std::string_view LineEnd(const Line& line) const;
+    std::optional<Section> FindSection(std::string_view name) const;
+    std::optional<std::size_t> FindKeyLine(const Section& section, std::string_view key) const;
+    std::size_t LastNonBlankLine(const Section& section) const;
+    std::string InsertedAfter(std::size_t lineIndex, std::string_view line) const;
+    std::string WithSectionAppended(std::string_view section, std::string_view line) const;
+
+    std::string m_text;
+    std::vector<Line> m_lines;
+};
+
+}  // namespace refhost::settings

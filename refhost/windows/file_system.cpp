@@ -1,0 +1,224 @@
+// The reference host's file layer over the system's wide-character calls.
+#include "refhost/file_system.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+namespace refhost {
+
+namespace {
+
+// Every handle to a settings file lets others read, write and replace it, so
+// that a reader never makes a writer's rename fail.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Owns one file handle.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : m_handle(handle) {}
+    ~FileHandle()
+    {
+        if (IsOpen()) {
+            ::CloseHandle(m_handle);
+        }
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    HANDLE Get() const { return m_handle; }
+    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+
+    // Closes now and reports whether that succeeded.
+    bool Close()
+    {
+        const HANDLE handle = m_handle;
+        m_handle = INVALID_HANDLE_VALUE;
+        return ::CloseHandle(handle) != FALSE;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+std::uint64_t Combine(DWORD high, DWORD low)
+{
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+std::int64_t ToNanoseconds(const FILETIME& time)
+{
+    constexpr std::int64_t ticksFrom1601To1970 = 116444736000000000;
+    constexpr std::int64_t nsPerTick = 100;
+    const auto ticks = static_cast<std::int64_t>(Combine(time.dwHighDateTime, time.dwLowDateTime) & INT64_MAX);
+    return std::clamp<std::int64_t>(ticks - ticksFrom1601To1970, INT64_MIN / nsPerTick, INT64_MAX / nsPerTick) *
+           nsPerTick;
+}
+
+bool WriteAll(HANDLE file, std::string_view bytes)
+{
+    constexpr std::size_t chunk = 1u << 30;
+    while (!bytes.empty()) {
+        const auto size = static_cast<DWORD>(std::min(bytes.size(), chunk));
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data(), size, &written, nullptr) || written == 0) {
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+bool WriteTemporaryFile(const WideString& temporary, std::string_view bytes)
+{
+    FileHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) {
+        return false;
+    }
+    const bool written = WriteAll(file.Get(), bytes) && ::FlushFileBuffers(file.Get());
+    return file.Close() && written;
+}
+
+// The system refuses to replace a file while another process has it open,
+// even for a moment (a reader, or a writer taking its stamp). Such a moment
+// passes, so the replacement is tried again for up to a second.
+bool MoveOverRetrying(const WideString& from, const WideString& to)
+{
+    constexpr int attempts = 200;
+    constexpr DWORD pauseMs = 5;
+    for (int attempt = 1;; ++attempt) {
+        if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return true;
+        }
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == attempts) {
+            return false;
+        }
+        ::Sleep(pauseMs);
+    }
+}
+
+}  // namespace
+
+struct ExclusiveFileLock::Handle {
+    explicit Handle(HANDLE handle) : file(handle) {}
+    ~Handle()
+    {
+        if (locked) {
+            OVERLAPPED whole {};
+            ::UnlockFileEx(file.Get(), 0, 1, 0, &whole);
+        }
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    FileHandle file;
+    bool locked = false;
+};
+
+std::optional<std::string> ReadWholeFile(const WideString& path)
+{
+    FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr)) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            return bytes;
+        }
+        bytes.append(chunk, got);
+    }
+}
+
+std::optional<FileStamp> GetFileStamp(const WideString& path)
+{
+    // Backup semantics let the handle open a folder too, which then has a stamp
+    // but no content: callers tell "missing" from "unreadable" by it.
+    FileHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!file.IsOpen() || !::GetFileInformationByHandle(file.Get(), &info)) {
+        return std::nullopt;
+    }
+    FileStamp stamp;
+    stamp.size = Combine(info.nFileSizeHigh, info.nFileSizeLow);
+    stamp.modifiedNs = ToNanoseconds(info.ftLastWriteTime);
+    stamp.volume = info.dwVolumeSerialNumber;
+    stamp.fileId = Combine(info.nFileIndexHigh, info.nFileIndexLow);
+    return stamp;
+}
+
+std::int64_t FileClockNowNs()
+{
+    FILETIME now {};
+    ::GetSystemTimeAsFileTime(&now);
+    return ToNanoseconds(now);
+}
+
+WideString JoinPath(const WideString& folder, const WideString& name)
+{
+    if (folder.empty() || folder.back() == L'\\' || folder.back() == L'/') {
+        return folder + name;
+    }
+    return folder + L'\\' + name;
+}
+
+bool CreateFolders(const WideString& folder)
+{
+    if (folder.empty()) {
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(folder), error);
+    return std::filesystem::is_directory(std::filesystem::path(folder), error);
+}
+
+std::optional<ExclusiveFileLock> ExclusiveFileLock::Acquire(const WideString& lockPath)
+{
+    auto handle = std::make_unique<Handle>(::CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
+                                                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle->file.IsOpen()) {
+        return std::nullopt;
+    }
+    OVERLAPPED whole {};
+    if (!::LockFileEx(handle->file.Get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
+        return std::nullopt;
+    }
+    handle->locked = true;
+    return ExclusiveFileLock(std::move(handle));
+}
+
+ExclusiveFileLock::ExclusiveFileLock(std::unique_ptr<Handle> handle) : m_handle(std::move(handle)) {}
+ExclusiveFileLock::ExclusiveFileLock(ExclusiveFileLock&&) noexcept = default;
+ExclusiveFileLock& ExclusiveFileLock::operator=(ExclusiveFileLock&&) noexcept = default;
+ExclusiveFileLock::~ExclusiveFileLock() = default;
+
+WideString TemporaryPathFor(const WideString& path)
+{
+    return path + L".tmp";
+}
+
+bool ReplaceFileAtomically(const WideString& path, std::string_view bytes)
+{
+    if (path.empty()) {
+        return false;
+    }
+    const WideString temporary = TemporaryPathFor(path);
+    if (!WriteTemporaryFile(temporary, bytes) || !MoveOverRetrying(temporary, path)) {
+        ::DeleteFileW(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace refhost

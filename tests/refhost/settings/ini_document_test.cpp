@@ -1,0 +1,157 @@
+#include "refhost/settings/ini_document.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+using refhost::settings::IniDocument;
+
+struct FindCase {
+    const char* label;
+    std::string text;
+    std::string section;
+    std::string key;
+    std::optional<std::string> expected;
+};
+
+TEST(IniDocumentTest, FindsFirstValueOfKeyInFirstSectionOfName)
+{
+    const std::vector<FindCase> cases = {
+        {"plain", "[S]\r\nA_DW=1\r\n", "S", "A_DW", "1"},
+        {"blanks before equals", "[S]\r\nA_DW  =1\r\n", "S", "A_DW", "1"},
+        {"blanks after equals stay", "[S]\r\nA_SZ= x \r\n", "S", "A_SZ", " x "},
+        {"indented by blank and tab", "[S]\r\n \tA_DW=1\r\n", "S", "A_DW", "1"},
+        {"key is whole, not a tail", "[S]\r\nSHIFTALT_DW=1\r\nALT_DW=2\r\n", "S", "ALT_DW", "2"},
+        {"kind suffix belongs to the key", "[S]\r\nA_SZ=x\r\n", "S", "A_DW", std::nullopt},
+        {"section case matters", "[s]\r\nA_DW=1\r\n", "S", "A_DW", std::nullopt},
+        {"first section of a name", "[S]\r\nA_DW=1\r\n[S]\r\nA_DW=2\r\n", "S", "A_DW", "1"},
+        {"later section of that name not searched", "[S]\r\n[T]\r\n[S]\r\nA_DW=2\r\n", "S", "A_DW", std::nullopt},
+        {"first line of a key", "[S]\r\nA_DW=1\r\nA_DW=2\r\n", "S", "A_DW", "1"},
+        {"value of the next section", "[S]\r\n[T]\r\nA_DW=1\r\n", "S", "A_DW", std::nullopt},
+        {"value before any section", "A_DW=1\r\n[S]\r\n", "S", "A_DW", std::nullopt},
+        {"header with trailing text", "[S] ; note\r\nA_DW=1\r\n", "S", "A_DW", "1"},
+        {"'[' line without ']' ends the section", "[S]\r\n[broken\r\nA_DW=1\r\n", "S", "A_DW", std::nullopt},
+        {"indented '[' does not end the section", "[S]\r\n [T]\r\nA_DW=1\r\n", "S", "A_DW", "1"},
+        {"'[' inside a text value", "[S]\r\nA_SZ=[x]\r\nB_DW=1\r\n", "S", "B_DW", "1"},
+        {"'=' inside a value", "[S]\r\nA_SZ=a=b\r\n", "S", "A_SZ", "a=b"},
+        {"empty value", "[S]\r\nA_SZ=\r\n", "S", "A_SZ", ""},
+        {"LF line ends", "[S]\nA_DW=1\nB_DW=2\n", "S", "B_DW", "2"},
+        {"CR line ends", "[S]\rA_DW=1\rB_DW=2\r", "S", "B_DW", "2"},
+        {"no final line end", "[S]\r\nA_DW=1", "S", "A_DW", "1"},
+        {"line without '='", "[S]\r\nA_DW\r\nA_DW=3\r\n", "S", "A_DW", "3"},
+        {"NUL byte inside a value", "[S]\r\nA_SZ=a\0b\r\n"s, "S", "A_SZ", "a\0b"s},
+        {"stray bytes", "[S]\r\n\xFF\x01\x80?\r\nA_DW=1\r\n", "S", "A_DW", "1"},
+        {"very long line", "[S]\r\n" + std::string(100000, 'x') + "\r\nA_DW=1\r\n", "S", "A_DW", "1"},
+        {"empty text", "", "S", "A_DW", std::nullopt},
+    };
+    for (const FindCase& row : cases) {
+        SCOPED_TRACE(row.label);
+        const IniDocument document(row.text);
+        EXPECT_EQ(row.expected, document.FindValue(row.section, row.key));
+    }
+}
+
+struct EditCase {
+    const char* label;
+    std::string before;
+    std::string section;
+    std::string key;
+    std::string value;
+    std::optional<std::string> after;  // nothing: the text holds the value already
+};
+
+TEST(IniDocumentTest, SettingChangesOnlyTheOneLine)
+{
+    const std::vector<EditCase> cases = {
+        {"in place, others kept", "; c\r\n[S]\r\nA_DW=1\r\nB_DW=2\r\n[T]\r\nA_DW=1\r\n", "S", "A_DW", "5",
+         "; c\r\n[S]\r\nA_DW=5\r\nB_DW=2\r\n[T]\r\nA_DW=1\r\n"},
+        {"changed line rewritten whole", "[S]\r\n  A_DW = 1\nB_DW=2\n", "S", "A_DW", "2",
+         "[S]\r\nA_DW=2\r\nB_DW=2\n"},
+        {"new value after the section's last line", "[S]\r\nA_DW=1\r\n\r\n[T]\r\n", "S", "B_DW", "2",
+         "[S]\r\nA_DW=1\r\nB_DW=2\r\n\r\n[T]\r\n"},
+        {"new value in an empty section", "[S]\r\n[T]\r\n", "S", "B_DW", "2", "[S]\r\nB_DW=2\r\n[T]\r\n"},
+        {"new value after a header without line end", "[S]", "S", "B_DW", "2", "[S]\r\nB_DW=2\r\n"},
+        {"new value after a last line without line end", "[S]\r\nA_DW=1", "S", "B_DW", "2",
+         "[S]\r\nA_DW=1\r\nB_DW=2\r\n"},
+        {"new section into an empty text", "", "S", "A_DW", "1", "[S]\r\nA_DW=1\r\n"},
+        {"new section after an empty line", "[T]\r\nA_DW=1\r\n", "S", "A_DW", "1",
+         "[T]\r\nA_DW=1\r\n\r\n[S]\r\nA_DW=1\r\n"},
+        {"new section: last line gets CR LF", "[T]\r\nA_DW=1", "S", "A_DW", "1",
+         "[T]\r\nA_DW=1\r\n\r\n[S]\r\nA_DW=1\r\n"},
+        {"new section: lone CR completed", "[T]\r\nA_DW=1\r", "S", "A_DW", "1",
+         "[T]\r\nA_DW=1\r\n\r\n[S]\r\nA_DW=1\r\n"},
+        {"new section: text ending in an empty line", "[T]\r\n\r\n", "S", "A_DW", "1", "[T]\r\n\r\n[S]\r\nA_DW=1\r\n"},
+        {"new section: LF-only lines kept", "[T]\nA_DW=1\n", "S", "A_DW", "1", "[T]\nA_DW=1\n\r\n[S]\r\nA_DW=1\r\n"},
+        {"first of two sections of a name", "[S]\r\n[S]\r\nA_DW=1\r\n", "S", "A_DW", "2",
+         "[S]\r\nA_DW=2\r\n[S]\r\nA_DW=1\r\n"},
+        {"'[' line without ']' is no section", "[S\r\nA_DW=1\r\n", "S", "A_DW", "2",
+         "[S\r\nA_DW=1\r\n\r\n[S]\r\nA_DW=2\r\n"},
+        {"same value", "[S]\r\nA_DW=1\r\n", "S", "A_DW", "1", std::nullopt},
+        {"same value without final line end", "[S]\r\nA_DW=1", "S", "A_DW", "1", std::nullopt},
+    };
+    for (const EditCase& row : cases) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(row.after, IniDocument(row.before).WithValue(row.section, row.key, row.value));
+    }
+}
+
+TEST(IniDocumentTest, DeletingRemovesEveryLineOfTheKeyInTheSection)
+{
+    const std::vector<EditCase> cases = {
+        {"one line", "[S]\r\nA_DW=1\r\nA_SZ=x\r\n[T]\r\nA_DW=1\r\n", "S", "A_DW", "",
+         "[S]\r\nA_SZ=x\r\n[T]\r\nA_DW=1\r\n"},
+        {"every line of the key", "[S]\r\nA_DW=1\r\nB_DW=2\r\n A_DW =3\r\n", "S", "A_DW", "", "[S]\r\nB_DW=2\r\n"},
+        {"last line without line end", "[S]\r\nB_DW=2\r\nA_DW=1", "S", "A_DW", "", "[S]\r\nB_DW=2\r\n"},
+        {"missing key", "[S]\r\nB_DW=2\r\n", "S", "A_DW", "", std::nullopt},
+        {"key only in another section", "[T]\r\nA_DW=2\r\n[S]\r\n", "S", "A_DW", "", std::nullopt},
+        {"missing section", "[T]\r\nA_DW=2\r\n", "S", "A_DW", "", std::nullopt},
+    };
+    for (const EditCase& row : cases) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(row.after, IniDocument(row.before).WithoutValue(row.section, row.key));
+    }
+}
+
+// A file cut at any byte is read as far as it goes, and a change of one value
+// leaves every other value that the cut file holds as it was.
+TEST(IniDocumentTest, FileCutAtEveryByteIsReadAndChangedSafely)
+{
+    const std::string full =
+        "; settings\r\n[KEYBOARD_Editor]\r\nNONE_DW=2\r\nNONE_SZ=0000001B:00000005;00000041:0000012C;\r\n"
+        "\r\n[Other]\r\nSHIFT_DW = 1F\r\nNAME_SZ=caf\xE9\r\n";
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"KEYBOARD_Editor", "NONE_DW"}, {"KEYBOARD_Editor", "NONE_SZ"}, {"Other", "SHIFT_DW"},
+        {"Other", "NAME_SZ"},           {"NEW", "X_DW"},
+    };
+    const IniDocument whole(full);
+    for (std::size_t cut = 0; cut <= full.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        const std::string text = full.substr(0, cut);
+        const IniDocument document(text);
+        for (const auto& [section, key] : keys) {
+            const std::optional<std::string_view> value = document.FindValue(section, key);
+            if (value) {
+                EXPECT_EQ(0u, whole.FindValue(section, key)->find(*value)) << key << " is no prefix of its value";
+            }
+            const IniDocument set(document.WithValue(section, key, "77").value_or(text));
+            const IniDocument removed(document.WithoutValue(section, key).value_or(text));
+            EXPECT_EQ(std::optional<std::string_view>("77"), set.FindValue(section, key)) << key;
+            EXPECT_EQ(std::nullopt, removed.FindValue(section, key)) << key;
+            for (const auto& [otherSection, otherKey] : keys) {
+                if (otherSection != section || otherKey != key) {
+                    EXPECT_EQ(document.FindValue(otherSection, otherKey), set.FindValue(otherSection, otherKey));
+                    EXPECT_EQ(document.FindValue(otherSection, otherKey), removed.FindValue(otherSection, otherKey));
+                }
+            }
+        }
+        EXPECT_EQ(text, document.WithValue("NEW", "X_DW", "1")->substr(0, cut)) << "a new section only appends";
+    }
+}
+
+}  // namespace

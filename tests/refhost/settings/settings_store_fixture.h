@@ -1,0 +1,104 @@
+// A settings store with both scopes pointed into a fresh folder, and helpers
+// that read and write its files byte for byte around it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/session.h"
+#include "host/settings_store.h"
+#include "tests/support/temp_folder.h"
+
+namespace kmtest {
+
+// The file's bytes as they are on disk (empty when it cannot be read).
+inline std::string ReadFileBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes;
+    char chunk[4096];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
+    return bytes;
+}
+
+// Writes the file in place (creating its folders), as an editor would.
+inline void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class SettingsStoreTest : public ::testing::Test {
+public:
+    SettingsStoreTest()
+    {
+        CSessionManager::SetCurrentUserPath(ToWide(UserFolder()).c_str());
+        CSiteManager::SetBasePath(ToWide(BaseFolder()).c_str());
+    }
+    ~SettingsStoreTest() override
+    {
+        CSessionManager::SetCurrentUserPath(nullptr);
+        CSiteManager::SetBasePath(nullptr);
+    }
+
+    std::filesystem::path UserFolder() const { return m_temp.Path() / "user"; }
+    std::filesystem::path BaseFolder() const { return m_temp.Path() / "base"; }
+    std::filesystem::path UserFile() const { return UserFolder() / "Settings" / "Settings.ini"; }
+    std::filesystem::path AllUsersFile() const { return BaseFolder() / "All users" / "Settings" / "Settings.ini"; }
+    std::filesystem::path FileOf(DWORD scope) const
+    {
+        return scope == SETTINGS_SCOPE_ALL_USERS ? AllUsersFile() : UserFile();
+    }
+
+    static std::string ReadBytes(const std::filesystem::path& file) { return ReadFileBytes(file); }
+    static void WriteBytes(const std::filesystem::path& file, const std::string& bytes)
+    {
+        WriteFileBytes(file, bytes);
+    }
+
+    static LONG WriteNumber(DWORD scope, const WideString& section, const WideString& name, DWORD number)
+    {
+        return CSiteManager::WriteSetting(scope, nullptr, section.c_str(), name.c_str(), SETTINGS_KIND_NUMBER,
+                                          &number, sizeof number);
+    }
+
+    static LONG WriteText(DWORD scope, const WideString& section, const WideString& name, const WideString& text)
+    {
+        return CSiteManager::WriteSetting(scope, nullptr, section.c_str(), name.c_str(), SETTINGS_KIND_TEXT,
+                                          text.data(), static_cast<DWORD>(text.size()));
+    }
+
+    static std::optional<DWORD> ReadNumber(DWORD scope, const WideString& section, const WideString& name)
+    {
+        DWORD number = 0xDEADBEEF;
+        if (!CSiteManager::ReadSetting(scope, 0, nullptr, section.c_str(), name.c_str(), SETTINGS_KIND_NUMBER,
+                                       &number, sizeof number, nullptr, 0)) {
+            return std::nullopt;
+        }
+        return number;
+    }
+
+    static std::optional<WideString> ReadText(DWORD scope, const WideString& section, const WideString& name)
+    {
+        std::vector<WCHAR> buffer(65536);
+        if (!CSiteManager::ReadSetting(scope, 0, nullptr, section.c_str(), name.c_str(), SETTINGS_KIND_TEXT,
+                                       buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(WCHAR)), nullptr,
+                                       0)) {
+            return std::nullopt;
+        }
+        return WideString(buffer.data());
+    }
+
+private:
+    TempFolder m_temp;
+};
+
+}  // namespace kmtest

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/refhost/settings/settings_store_fixture.h"
+
+namespace {
+
+using namespace std::string_literals;
+using kmtest::SettingsStoreTest;
+using kmtest::WideString;
+
+const DWORD kScopes[] = {SETTINGS_SCOPE_ALL_USERS, SETTINGS_SCOPE_CURRENT_USER};
+
+TEST_F(SettingsStoreTest, ValuesComeBackFromTheFileOfTheirScope)
+{
+    for (const DWORD scope : kScopes) {
+        SCOPED_TRACE("scope " + std::to_string(scope));
+        const DWORD other = scope == SETTINGS_SCOPE_ALL_USERS ? SETTINGS_SCOPE_CURRENT_USER : SETTINGS_SCOPE_ALL_USERS;
+        const WideString section = TEXT("Sec") + WideString(1, WCHAR('0' + scope));
+        EXPECT_EQ(1, WriteNumber(scope, section, TEXT("COUNT"), 0x1A2B));
+        EXPECT_EQ(1, WriteText(scope, section, TEXT("COUNT"), TEXT("a;b:c caf\u00E9 \u20AC")));
+        EXPECT_EQ(std::optional<DWORD>(0x1A2B), ReadNumber(scope, section, TEXT("COUNT")));
+        EXPECT_EQ(WideString(TEXT("a;b:c caf\u00E9 \u20AC")), ReadText(scope, section, TEXT("COUNT")));
+        EXPECT_EQ(std::nullopt, ReadNumber(other, section, TEXT("COUNT")));
+        EXPECT_NE(std::string::npos, ReadBytes(FileOf(scope)).find("COUNT_DW=1A2B\r\n"));
+    }
+}
+
+TEST_F(SettingsStoreTest, WritesTheLibrarysFormatByteForByte)
+{
+    ASSERT_EQ(1, WriteNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("KEYBOARD_Editor"), TEXT("NONE"), 2));
+    ASSERT_EQ(1, WriteText(SETTINGS_SCOPE_CURRENT_USER, TEXT("KEYBOARD_Editor"), TEXT("NONE"),
+                           TEXT("0000001B:00000005;00000041:0000012C;")));
+    ASSERT_EQ(1, WriteNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("Other"), TEXT("MAX"), 0xFFFFFFFF));
+    ASSERT_EQ(1, WriteNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("Other"), TEXT("ZERO"), 0));
+    ASSERT_EQ(1, WriteText(SETTINGS_SCOPE_CURRENT_USER, TEXT("Other"), TEXT("LATIN"), TEXT("\u00E9\u20AC")));
+    EXPECT_EQ("[KEYBOARD_Editor]\r\nNONE_DW=2\r\nNONE_SZ=0000001B:00000005;00000041:0000012C;\r\n"
+              "\r\n[Other]\r\nMAX_DW=FFFFFFFF\r\nZERO_DW=0\r\nLATIN_SZ=\xE9\x80\r\n",
+              ReadBytes(UserFile()));
+}
+
+TEST_F(SettingsStoreTest, NumbersAreReadAsTheProfileCacheReadsThem)
+{
+    const struct {
+        const char* stored;
+        DWORD expected;
+    } cases[] = {
+        {"1A2B", 0x1A2B},   {"ff", 0},          {"", 0},       {"123456789", 0x23456789},
+        {"1A,2B", 0x1A},    {"0x1F", 0x1F},     {" 7 ", 7},    {"12;34", 0x12},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.stored);
+        WriteBytes(UserFile(), "[S]\r\nN_DW=" + std::string(row.stored) + "\r\n");
+        EXPECT_EQ(std::optional<DWORD>(row.expected), ReadNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("N")));
+    }
+}
+
+TEST_F(SettingsStoreTest, ReadsNothingWithoutAFileScopeOrKind)
+{
+    ASSERT_EQ(1, WriteNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("N"), 5));
+    ASSERT_EQ(1, WriteNumber(SETTINGS_SCOPE_ALL_USERS, TEXT("S"), TEXT("N"), 5));
+    DWORD number = 0;
+    EXPECT_EQ(0, CSiteManager::ReadSetting(3, 0, nullptr, TEXT("S"), TEXT("N"), 0, &number, 4, nullptr, 0));
+    EXPECT_EQ(0, CSiteManager::ReadSetting(0, 0, nullptr, TEXT("S"), TEXT("N"), 0, &number, 4, nullptr, 0));
+    EXPECT_EQ(0, CSiteManager::ReadSetting(2, 0, nullptr, TEXT("S"), TEXT("N"), 2, &number, 4, nullptr, 0));
+    EXPECT_EQ(0, CSiteManager::ReadSetting(2, 0, nullptr, TEXT("S"), TEXT("N"), 0, &number, 3, nullptr, 0));
+    EXPECT_EQ(0, CSiteManager::ReadSetting(2, 0, nullptr, TEXT("S"), TEXT("N"), 0, nullptr, 4, nullptr, 0));
+    EXPECT_EQ(0, CSiteManager::WriteSetting(3, nullptr, TEXT("S"), TEXT("N"), 0, &number, 4));
+    EXPECT_EQ(0, CSiteManager::WriteSetting(2, nullptr, TEXT("S"), TEXT("N"), 2, &number, 4));
+    EXPECT_EQ(0, CSiteManager::DeleteSetting(3, nullptr, TEXT("S"), TEXT("N"), 0));
+    EXPECT_EQ(0u, number);
+
+    CSessionManager::SetCurrentUserPath(nullptr);
+    CSiteManager::SetBasePath(nullptr);
+    for (const DWORD scope : kScopes) {
+        SCOPED_TRACE("scope " + std::to_string(scope));
+        EXPECT_EQ(std::nullopt, ReadNumber(scope, TEXT("S"), TEXT("N")));
+        EXPECT_EQ(0, WriteNumber(scope, TEXT("S"), TEXT("M"), 1));
+        EXPECT_EQ(0, CSiteManager::DeleteSetting(scope, nullptr, TEXT("S"), TEXT("N"), 0));
+    }
+    CSessionManager::SetCurrentUserPath(TEXT(""));
+    CSiteManager::SetBasePath(TEXT(""));
+    for (const DWORD scope : kScopes) {
+        SCOPED_TRACE("empty folder, scope " + std::to_string(scope));
+        EXPECT_EQ(0, WriteNumber(scope, TEXT("S"), TEXT("M"), 1));
+    }
+}
+
+// A text longer than the buffer arrives cut and terminated; nothing is written
+// past the buffer, whose end is watched by a guard area.
+TEST_F(SettingsStoreTest, TextIsCutToTheBufferAndNeverWrittenPastIt)
+{
+    const WideString text = TEXT("ABCDEFGHIJ");
+    ASSERT_EQ(1, WriteText(SETTINGS_SCOPE_ALL_USERS, TEXT("S"), TEXT("T"), text));
+    const struct {
+        DWORD size;
+        LONG result;
+        const char* delivered;
+    } cases[] = {
+        {0, 0, nullptr}, {1, 0, nullptr},          {2, 1, ""},           {3, 1, ""},
+        {7, 1, "AB"},   {20, 1, "ABCDEFGHI"},     {22, 1, "ABCDEFGHIJ"}, {100, 1, "ABCDEFGHIJ"},
+    };
+    constexpr unsigned char guard = 0xA5;
+    for (const auto& row : cases) {
+        SCOPED_TRACE("size " + std::to_string(row.size));
+        std::vector<unsigned char> memory(row.size + 16, guard);
+        EXPECT_EQ(row.result, CSiteManager::ReadSetting(SETTINGS_SCOPE_ALL_USERS, 0, nullptr, TEXT("S"), TEXT("T"),
+                                                        SETTINGS_KIND_TEXT, memory.data(), row.size, nullptr, 0));
+        for (std::size_t at = row.size; at < memory.size(); ++at) {
+            ASSERT_EQ(guard, memory[at]) << "written past the buffer at " << at;
+        }
+        if (row.delivered) {
+            std::vector<WCHAR> delivered(row.size / 2);
+            std::memcpy(delivered.data(), memory.data(), delivered.size() * sizeof(WCHAR));
+            EXPECT_EQ(kmtest::Widen(row.delivered), WideString(delivered.data()));
+        }
+    }
+}
+
+struct RefusedWrite {
+    const char* label;
+    const WCHAR* section;
+    const WCHAR* name;
+    DWORD kind;
+    WideString text;  // kind 1; kind 0 writes the number 1
+    DWORD size;       // kind 0: the size given
+    bool unsafeName;  // reads and deletions are refused too
+};
+
+TEST_F(SettingsStoreTest, UnsafeInputIsRefusedAndNothingWritten)
+{
+    const std::vector<RefusedWrite> cases = {
+        {"null section", nullptr, TEXT("N"), 1, TEXT("x"), 0, true},
+        {"empty section", TEXT(""), TEXT("N"), 1, TEXT("x"), 0, true},
+        {"'[' in section", TEXT("A[B"), TEXT("N"), 1, TEXT("x"), 0, true},
+        {"']' in section", TEXT("A]B"), TEXT("N"), 1, TEXT("x"), 0, true},
+        {"CR in section", TEXT("A\rB"), TEXT("N"), 1, TEXT("x"), 0, true},
+        {"LF in section", TEXT("A\nB"), TEXT("N"), 1, TEXT("x"), 0, true},
+        {"section beyond code page 1252", TEXT("S\u0100"), TEXT("N"), 1, TEXT("x"), 0, true},
+        {"null name", TEXT("S"), nullptr, 1, TEXT("x"), 0, true},
+        {"empty name", TEXT("S"), TEXT(""), 1, TEXT("x"), 0, true},
+        {"'[' in name", TEXT("S"), TEXT("A[B"), 1, TEXT("x"), 0, true},
+        {"']' in name", TEXT("S"), TEXT("A]B"), 1, TEXT("x"), 0, true},
+        {"'=' in name", TEXT("S"), TEXT("A=B"), 1, TEXT("x"), 0, true},
+        {"blank in name", TEXT("S"), TEXT("A B"), 1, TEXT("x"), 0, true},
+        {"tab in name", TEXT("S"), TEXT("A\tB"), 1, TEXT("x"), 0, true},
+        {"CR in name", TEXT("S"), TEXT("A\rB"), 1, TEXT("x"), 0, true},
+        {"LF in name", TEXT("S"), TEXT("A\nB"), 1, TEXT("x"), 0, true},
+        {"name beyond code page 1252 (best fit 'A')", TEXT("S"), TEXT("\u0100"), 1, TEXT("x"), 0, true},
+        {"name beyond code page 1252 (CJK)", TEXT("S"), TEXT("N\u4E00"), 1, TEXT("x"), 0, true},
+        {"CR in text", TEXT("S"), TEXT("N"), 1, TEXT("a\rb"), 0, false},
+        {"LF in text", TEXT("S"), TEXT("N"), 1, TEXT("a\nb"), 0, false},
+        {"NUL within the text's length", TEXT("S"), TEXT("N"), 1, WideString(TEXT("a\0b"), 3), 0, false},
+        {"text beyond code page 1252", TEXT("S"), TEXT("N"), 1, TEXT("x\u0101"), 0, false},
+        {"number of size 3", TEXT("S"), TEXT("N"), 0, TEXT(""), 3, false},
+        {"number of size 8", TEXT("S"), TEXT("N"), 0, TEXT(""), 8, false},
+    };
+    for (const DWORD scope : kScopes) {
+        for (const RefusedWrite& row : cases) {
+            SCOPED_TRACE(std::string(row.label) + ", scope " + std::to_string(scope));
+            const DWORD number[2] = {1, 1};
+            const void* data = row.kind == SETTINGS_KIND_TEXT ? static_cast<const void*>(row.text.data()) : number;
+            const DWORD size = row.kind == SETTINGS_KIND_TEXT ? static_cast<DWORD>(row.text.size()) : row.size;
+            EXPECT_EQ(0, CSiteManager::WriteSetting(scope, nullptr, row.section, row.name, row.kind, data, size));
+            if (row.unsafeName) {
+                EXPECT_EQ(0, CSiteManager::DeleteSetting(scope, nullptr, row.section, row.name, row.kind));
+                WCHAR buffer[8] = {};
+                EXPECT_EQ(0, CSiteManager::ReadSetting(scope, 0, nullptr, row.section, row.name, row.kind, buffer,
+                                                       sizeof buffer, nullptr, 0));
+            }
+            EXPECT_FALSE(std::filesystem::exists(FileOf(scope)));
+        }
+        EXPECT_EQ(0, CSiteManager::WriteSetting(scope, nullptr, TEXT("S"), TEXT("N"), 0, nullptr, 4));
+        EXPECT_EQ(0, CSiteManager::WriteSetting(scope, nullptr, TEXT("S"), TEXT("N"), 1, nullptr, 0));
+        EXPECT_FALSE(std::filesystem::exists(FileOf(scope)));
+    }
+}
+
+TEST_F(SettingsStoreTest, TextCannotSmuggleInALineOrSection)
+{
+    const std::string before = "[S]\r\nA_DW=1\r\n\r\n[OTHER]\r\nK_DW=5\r\n";
+    WriteBytes(UserFile(), before);
+    for (const WideString& text : {WideString(TEXT("x\r\n[OTHER]\r\nK_DW=1")), WideString(TEXT("x\n[OTHER]")),
+                                   WideString(TEXT("x\r[OTHER]\rK_DW=1"))}) {
+        EXPECT_EQ(0, WriteText(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("A"), text));
+    }
+    EXPECT_EQ(before, ReadBytes(UserFile()));
+    EXPECT_EQ(std::optional<DWORD>(5), ReadNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("OTHER"), TEXT("K")));
+}
+
+TEST_F(SettingsStoreTest, DeletingATextLeavesTheNumberOfThatName)
+{
+    ASSERT_EQ(1, WriteNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("N"), 3));
+    ASSERT_EQ(1, WriteText(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("N"), TEXT("list")));
+    EXPECT_EQ(1, CSiteManager::DeleteSetting(SETTINGS_SCOPE_CURRENT_USER, nullptr, TEXT("S"), TEXT("N"), 1));
+    EXPECT_EQ(std::nullopt, ReadText(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("N")));
+    EXPECT_EQ(std::optional<DWORD>(3), ReadNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("N")));
+    EXPECT_EQ("[S]\r\nN_DW=3\r\n", ReadBytes(UserFile()));
+}
+
+TEST_F(SettingsStoreTest, NamesDifferingOnlyInCaseAreDifferentValues)
+{
+    ASSERT_EQ(1, WriteNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("Sec"), TEXT("N"), 1));
+    ASSERT_EQ(1, WriteNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("SEC"), TEXT("N"), 2));
+    ASSERT_EQ(1, WriteNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("SEC"), TEXT("n"), 3));
+    EXPECT_EQ(std::optional<DWORD>(1), ReadNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("Sec"), TEXT("N")));
+    EXPECT_EQ(std::optional<DWORD>(2), ReadNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("SEC"), TEXT("N")));
+    EXPECT_EQ(std::optional<DWORD>(3), ReadNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("SEC"), TEXT("n")));
+}
+
+}  // namespace
