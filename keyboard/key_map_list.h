@@ -1,0 +1,81 @@
+// A process-wide ordered list of key maps, one per input family. Each entry
+// owns its key map; positions (KeyMapPosition) stay valid until their entry
+// is removed. Lookups and walks never allocate.
+#pragma once
+
+#include <memory>
+
+#include "keyboard/key_map_position.h"
+#include "keymap/base_key_map.h"
+#include "platform/win32.h"
+
+struct KeyMapListEntry {
+    std::unique_ptr<CBaseKeyMap> keyMap;
+    KeyMapListEntry* previous = nullptr;
+    KeyMapListEntry* next = nullptr;
+};
+
+class CKeyMapList {
+public:
+    class Walk;
+
+    constexpr CKeyMapList() noexcept = default;
+    // Releases the entries but not the key maps still in them: the owners
+    // empty the list before the library goes away.
+    ~CKeyMapList();
+    CKeyMapList(const CKeyMapList&) = delete;
+    CKeyMapList& operator=(const CKeyMapList&) = delete;
+
+    // Each links a new entry owning keyMap and returns its position. Throws
+    // std::bad_alloc when no entry can be had; keyMap is then deleted.
+    KeyMapPosition AddHead(std::unique_ptr<CBaseKeyMap> keyMap);
+    KeyMapPosition AddTail(std::unique_ptr<CBaseKeyMap> keyMap);
+    KeyMapPosition InsertAfter(KeyMapPosition position, std::unique_ptr<CBaseKeyMap> keyMap);
+
+    // The first entry, from the head, whose key map has exactly this name
+    // (case-sensitive); null when there is none or the name is null.
+    KeyMapPosition Find(const WCHAR* name) const noexcept;
+
+    KeyMapPosition Head() const noexcept { return m_head; }
+    static KeyMapPosition Next(KeyMapPosition position) noexcept { return position->next; }
+    static CBaseKeyMap& KeyMapAt(KeyMapPosition position) noexcept { return *position->keyMap; }
+
+    // Deletes the entry's key map and the entry, and returns the position
+    // that stood before it (null for the head). Walks in progress step past it.
+    KeyMapPosition Remove(KeyMapPosition position) noexcept;
+
+    // Deletes every key map and entry.
+    void RemoveAll() noexcept;
+
+    bool IsEmpty() const noexcept { return m_head == nullptr; }
+
+private:
+    KeyMapPosition Link(KeyMapListEntry* previous, std::unique_ptr<CBaseKeyMap> keyMap);
+    void StepWalksPast(KeyMapPosition removed) noexcept;
+
+    KeyMapListEntry* m_head = nullptr;
+    KeyMapListEntry* m_tail = nullptr;
+    Walk* m_walks = nullptr;  // the walks in progress, innermost first
+};
+
+// A walk from head to tail that survives any change made while it is under
+// way: each entry's successor is taken before the entry is handed out, and
+// a removal of that successor moves the walk on to the entry after it. So no
+// removed entry is ever handed out, and none twice. Walks nest.
+class CKeyMapList::Walk {
+public:
+    explicit Walk(CKeyMapList& list) noexcept;
+    ~Walk();
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+    // The next entry, null once the walk is through.
+    KeyMapPosition Take() noexcept;
+
+private:
+    friend class CKeyMapList;
+
+    CKeyMapList& m_list;
+    KeyMapPosition m_next;
+    Walk* m_outer;
+};

@@ -1,0 +1,150 @@
+#include "keyboard/key_map_manager.h"
+
+#include "keyboard/key_map_manager_impl_definition.h"
+#include "keyboard/keyboard_family.h"
+#include "keyboard/special_key.h"
+#include "keymap/modifier_combination.h"
+
+template class CKeyMapManagerImpl<keyboard::KeyboardFamily>;
+
+namespace {
+
+// The most significant bit of the asynchronous state: held now.
+bool IsKeyDown(int virtualKey)
+{
+    return GetAsyncKeyState(virtualKey) < 0;
+}
+
+void StoreFlag(int* flag, bool down)
+{
+    if (flag != nullptr) {
+        *flag = down ? 1 : 0;
+    }
+}
+
+}  // namespace
+
+UINT CKeyMapManager::GetAktModifier(int* pbShift, int* pbCtrl, int* pbAlt)
+{
+    const bool shift = IsKeyDown(VK_SHIFT);
+    const bool alt = IsKeyDown(VK_MENU);
+    const bool ctrl = IsKeyDown(VK_CONTROL);
+    StoreFlag(pbShift, shift);
+    StoreFlag(pbCtrl, ctrl);
+    StoreFlag(pbAlt, alt);
+    return keymap::ModifierIndexOf(shift, ctrl, alt);
+}
+
+// ---- The exported operations, each handing over to the shared manager code.
+
+using KeyboardManagerImpl = CKeyMapManagerImpl<keyboard::KeyboardFamily>;
+
+CKeyMapManager::CKeyMapManager(tagKQMain* pMain) : KeyboardManagerImpl(pMain) {}
+
+CKeyMapManager::CKeyMapManager(const CKeyMapManager& other) = default;
+
+CKeyMapManager& CKeyMapManager::operator=(const CKeyMapManager& other) = default;
+
+CKeyMapManager::~CKeyMapManager() = default;
+
+int CKeyMapManager::RegisterModule(UINT nID, HINSTANCE hInstance, const WCHAR* pszName, const WCHAR* pszTitle,
+                                   DWORD dwFlags)
+{
+    return KeyboardManagerImpl::RegisterModule(nID, hInstance, pszName, pszTitle, dwFlags);
+}
+
+int CKeyMapManager::UnregisterModule(const WCHAR* pszName)
+{
+    return KeyboardManagerImpl::UnregisterModule(pszName);
+}
+
+UINT CKeyMapManager::DispatchVKey(const WCHAR* pszModule, UINT nMessage, UINT nKey, LONG lKeyData)
+{
+    return KeyboardManagerImpl::DispatchVKey(pszModule, nMessage, nKey, lKeyData);
+}
+
+UINT CKeyMapManager::DispatchTopLayerVKey(UINT nMessage, UINT nKey, LONG lKeyData)
+{
+    return KeyboardManagerImpl::DispatchTopLayerVKey(nMessage, nKey, lKeyData);
+}
+
+UINT CKeyMapManager::GetCmdFromVKeyCode(const WCHAR* pszModule, UINT nModifier, UINT nKey, WCHAR* pszBuffer,
+                                        UINT nLength)
+{
+    return KeyboardManagerImpl::GetCmdFromVKeyCode(pszModule, nModifier, nKey, pszBuffer, nLength);
+}
+
+int CKeyMapManager::RemoveCmdAtVKey(const WCHAR* pszModule, UINT nModifier, UINT nKey)
+{
+    return KeyboardManagerImpl::RemoveCmdAtVKey(pszModule, nModifier, nKey);
+}
+
+int CKeyMapManager::SetKeyCode(const WCHAR* pszModule, UINT nModifier, const WCHAR* pszOwner, UINT nKey, UINT nCmd)
+{
+    return KeyboardManagerImpl::SetKeyCode(pszModule, nModifier, pszOwner, nKey, nCmd);
+}
+
+void CKeyMapManager::ReloadKeyMaps(const WCHAR* pszModule)
+{
+    KeyboardManagerImpl::ReloadKeyMaps(pszModule);
+}
+
+void CKeyMapManager::SaveKeyMaps(const WCHAR* pszModule)
+{
+    KeyboardManagerImpl::SaveKeyMaps(pszModule);
+}
+
+void CKeyMapManager::RestoreFactorySettings(const WCHAR* pszModule)
+{
+    KeyboardManagerImpl::RestoreFactorySettings(pszModule);
+}
+
+void CKeyMapManager::EnableGlobalLayer(DWORD dwLayer, BOOL bEnable)
+{
+    KeyboardManagerImpl::EnableGlobalLayer(dwLayer, bEnable);
+}
+
+int CKeyMapManager::IsGlobalLayerEnabled(DWORD dwLayer)
+{
+    return KeyboardManagerImpl::IsGlobalLayerEnabled(dwLayer);
+}
+
+int CKeyMapManager::IsKeyHandled(UINT nMessage, UINT nKey, LONG lKeyData)
+{
+    return KeyboardManagerImpl::IsKeyHandled(nMessage, nKey, lKeyData);
+}
+
+void CKeyMapManager::UnregisterAll()
+{
+    KeyboardManagerImpl::UnregisterAll();
+}
+
+const WCHAR* CKeyMapManager::GetModuleTitle(const WCHAR* pszName)
+{
+    return KeyboardManagerImpl::GetModuleTitle(pszName);
+}
+
+void CKeyMapManager::EnumMappingList(KeyMapEnumCallback pfnCallback, DWORD dwUser)
+{
+    KeyboardManagerImpl::EnumMappingList(pfnCallback, dwUser);
+}
+
+KeyMapPosition CKeyMapManager::AddTopLayer()
+{
+    return KeyboardManagerImpl::AddTopLayer();
+}
+
+KeyMapPosition CKeyMapManager::AddBottomLayer()
+{
+    return KeyboardManagerImpl::AddBottomLayer();
+}
+
+int CKeyMapManager::IsModuleStillRegistered(const WCHAR* pszName)
+{
+    return KeyboardManagerImpl::IsModuleStillRegistered(pszName);
+}
+
+void CKeyMapManager::RemoveSpecialKey(CBaseKeyMap* pKeyMap)
+{
+    keyboard::RemoveSpecialKey(pKeyMap);
+}

@@ -1,0 +1,363 @@
+// The definitions of CKeyMapManagerImpl, for the library's own translation
+// units that instantiate it for a family. Never included by a host.
+#pragma once
+
+#include <memory>
+#include <new>
+
+#include "host/class_library.h"
+#include "host/command_service.h"
+#include "host/utility_library.h"
+#include "keyboard/key_map_list.h"
+#include "keyboard/key_map_manager_impl.h"
+#include "keyboard/manager_trace.h"
+#include "keyboard/map_info_record.h"
+#include "keymap/base_key_map.h"
+#include "keymap/key_command_entry.h"
+#include "keymap/key_dispatch_info.h"
+#include "keymap/library_module.h"
+#include "resources/string_ids.h"
+
+namespace keyboard::detail {
+
+constexpr const WCHAR* kTopLayerName = TEXT("TopLayer");
+constexpr const WCHAR* kBottomLayerName = TEXT("BottomLayer");
+
+// The record of one dispatch call: the message, the key and its key data, the rest zero.
+inline KeyDispatchInfo KeyRecord(UINT nMessage, UINT nKey, LONG lKeyData) noexcept
+{
+    KeyDispatchInfo record{};
+    record.message = nMessage;
+    record.wParam = nKey;
+    record.lParam = lKeyData;
+    return record;
+}
+
+// A global layer titled by string stringId of the current resource module;
+// null when its memory cannot be had. The title is fetched only once the
+// memory is there, which is the order in which a new-expression runs.
+template <class GlobalKeyMap>
+std::unique_ptr<CBaseKeyMap> NewLayer(const WCHAR* name, DWORD stringId, DWORD flags) noexcept
+{
+    try {
+        return std::unique_ptr<CBaseKeyMap>(
+            new GlobalKeyMap(0, nullptr, name, XGetString(XGetResourceHandle(), stringId), flags));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// Loads a new key map from the settings store and applies the family's step.
+template <class Family>
+void Fill(CBaseKeyMap& keyMap)
+{
+    keyMap.LoadKeyMap();
+    Family::AfterFill(keyMap);
+}
+
+// Applies action to the first key map of that name, or to every key map in
+// list order when the name is null. Actions must not change the list.
+template <class Family, class Action>
+void ForNamedOrAll(const WCHAR* pszModule, Action action)
+{
+    CKeyMapList& list = Family::List();
+    if (pszModule != nullptr) {
+        if (const KeyMapPosition position = list.Find(pszModule)) {
+            action(CKeyMapList::KeyMapAt(position));
+        }
+        return;
+    }
+    for (KeyMapPosition position = list.Head(); position != nullptr; position = CKeyMapList::Next(position)) {
+        action(CKeyMapList::KeyMapAt(position));
+    }
+}
+
+}  // namespace keyboard::detail
+
+template <class Family>
+CKeyMapManagerImpl<Family>::CKeyMapManagerImpl(tagKQMain* pMain) noexcept
+    : m_bLayersAdded(FALSE),
+      m_posInsertAfter(nullptr),
+      m_posBottomLayer(nullptr),
+      m_posTopLayer(nullptr),
+      m_bTopLayerEnabled(FALSE),
+      m_bBottomLayerEnabled(FALSE),
+      m_pMain(pMain)
+{
+}
+
+template <class Family>
+CKeyMapManagerImpl<Family>::CKeyMapManagerImpl(const CKeyMapManagerImpl&) noexcept = default;
+
+template <class Family>
+CKeyMapManagerImpl<Family>& CKeyMapManagerImpl<Family>::operator=(const CKeyMapManagerImpl&) noexcept = default;
+
+template <class Family>
+CKeyMapManagerImpl<Family>::~CKeyMapManagerImpl() = default;
+
+template <class Family>
+int CKeyMapManagerImpl<Family>::RegisterModule(UINT nID, HINSTANCE hInstance, const WCHAR* pszName,
+                                               const WCHAR* pszTitle, DWORD dwFlags)
+{
+    CResourceScope resources(keymap::LibraryModuleHandle());
+    // The top layer comes first, also for a registration that then fails.
+    if (m_bLayersAdded == FALSE) {
+        m_posTopLayer = AddTopLayer();
+    }
+    if (pszName == nullptr || IsModuleStillRegistered(pszName) != 0) {
+        return 0;
+    }
+    keyboard::TraceRegisterModule(pszName);
+    try {
+        auto keyMap = std::make_unique<typename Family::ModuleKeyMap>(nID, hInstance, pszName, pszTitle, dwFlags);
+        keyboard::detail::Fill<Family>(*keyMap);
+        CKeyMapList& list = Family::List();
+        const bool afterLast = m_bLayersAdded != FALSE && m_posInsertAfter != nullptr;
+        m_posInsertAfter = afterLast ? list.InsertAfter(m_posInsertAfter, std::move(keyMap))
+                                     : list.AddHead(std::move(keyMap));
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+template <class Family>
+int CKeyMapManagerImpl<Family>::UnregisterModule(const WCHAR* pszName)
+{
+    const KeyMapPosition position = Family::List().Find(pszName);
+    if (position == nullptr) {
+        return 0;
+    }
+    keyboard::TraceUnregisterModule(pszName);
+    ForgetLayerAt(position);
+    m_posInsertAfter = Family::List().Remove(position);
+    return 1;
+}
+
+template <class Family>
+void CKeyMapManagerImpl<Family>::UnregisterAll()
+{
+    Family::List().RemoveAll();
+    m_bLayersAdded = FALSE;
+    m_posInsertAfter = nullptr;
+    m_posBottomLayer = nullptr;
+    m_posTopLayer = nullptr;
+    m_bTopLayerEnabled = FALSE;
+    m_bBottomLayerEnabled = FALSE;
+    keyboard::TraceUnregisterAll();
+}
+
+template <class Family>
+KeyMapPosition CKeyMapManagerImpl<Family>::AddTopLayer()
+{
+    std::unique_ptr<CBaseKeyMap> layer = keyboard::detail::NewLayer<typename Family::GlobalKeyMap>(
+        keyboard::detail::kTopLayerName, IDS_TOP_LAYER_TITLE, KMF_TOPLAYER);
+    keyboard::TraceRegisterModule(keyboard::detail::kTopLayerName);
+    if (!layer) {
+        return nullptr;
+    }
+    keyboard::detail::Fill<Family>(*layer);
+    try {
+        const KeyMapPosition position = Family::List().AddHead(std::move(layer));
+        m_bLayersAdded = TRUE;
+        return position;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+template <class Family>
+KeyMapPosition CKeyMapManagerImpl<Family>::AddBottomLayer()
+{
+    std::unique_ptr<CBaseKeyMap> layer = keyboard::detail::NewLayer<typename Family::GlobalKeyMap>(
+        keyboard::detail::kBottomLayerName, IDS_BOTTOM_LAYER_TITLE, KMF_BOTTOMLAYER);
+    if (!layer) {
+        return nullptr;
+    }
+    keyboard::detail::Fill<Family>(*layer);
+    try {
+        const KeyMapPosition position = Family::List().AddTail(std::move(layer));
+        m_bLayersAdded = TRUE;
+        return position;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+template <class Family>
+int CKeyMapManagerImpl<Family>::IsModuleStillRegistered(const WCHAR* pszName)
+{
+    return Family::List().Find(pszName) != nullptr ? 1 : 0;
+}
+
+template <class Family>
+const WCHAR* CKeyMapManagerImpl<Family>::GetModuleTitle(const WCHAR* pszName)
+{
+    const KeyMapPosition position = Family::List().Find(pszName);
+    return position != nullptr ? CKeyMapList::KeyMapAt(position).GetTitle() : nullptr;
+}
+
+template <class Family>
+void CKeyMapManagerImpl<Family>::ForgetLayerAt(KeyMapPosition position) noexcept
+{
+    if (position == m_posTopLayer) {
+        m_posTopLayer = nullptr;
+        m_bTopLayerEnabled = FALSE;
+    }
+    if (position == m_posBottomLayer) {
+        m_posBottomLayer = nullptr;
+        m_bBottomLayerEnabled = FALSE;
+    }
+}
+
+template <class Family>
+void CKeyMapManagerImpl<Family>::EnableGlobalLayer(DWORD dwLayer, BOOL bEnable)
+{
+    if ((dwLayer & KMF_TOPLAYER) != 0) {
+        m_bTopLayerEnabled = bEnable;
+    }
+    if ((dwLayer & KMF_BOTTOMLAYER) != 0) {
+        m_bBottomLayerEnabled = bEnable;
+    }
+}
+
+template <class Family>
+int CKeyMapManagerImpl<Family>::IsGlobalLayerEnabled(DWORD dwLayer)
+{
+    if ((dwLayer & KMF_TOPLAYER) != 0) {
+        return m_bTopLayerEnabled;
+    }
+    if ((dwLayer & KMF_BOTTOMLAYER) != 0) {
+        return m_bBottomLayerEnabled;
+    }
+    return 0;
+}
+
+template <class Family>
+UINT CKeyMapManagerImpl<Family>::DispatchVKey(const WCHAR* pszModule, UINT nMessage, UINT nKey, LONG lKeyData)
+{
+    if (!Family::AcceptsMessage(nMessage) || pszModule == nullptr) {
+        return 0;
+    }
+    if constexpr (Family::kTopLayerFirst) {
+        // A key that the top layer took is not the module's any more.
+        if (DispatchTopLayerVKey(nMessage, nKey, lKeyData) != 0) {
+            return 0;
+        }
+    }
+    // One record for the whole call: the bottom layer sees what the module's
+    // key map may have made of the key.
+    KeyDispatchInfo record = keyboard::detail::KeyRecord(nMessage, nKey, lKeyData);
+    const KeyMapPosition position = Family::List().Find(pszModule);
+    if (position == nullptr) {
+        return 0;
+    }
+    UINT cmd = CKeyMapList::KeyMapAt(position).DispatchKey(&record);
+    if (cmd == 0 && m_posBottomLayer != nullptr && m_bBottomLayerEnabled != FALSE) {
+        cmd = CKeyMapList::KeyMapAt(m_posBottomLayer).DispatchKey(&record);
+    }
+    return cmd;
+}
+
+template <class Family>
+UINT CKeyMapManagerImpl<Family>::DispatchTopLayerVKey(UINT nMessage, UINT nKey, LONG lKeyData)
+{
+    if (!Family::AcceptsMessage(nMessage) || m_bTopLayerEnabled == FALSE || m_posTopLayer == nullptr) {
+        return 0;
+    }
+    KeyDispatchInfo record = keyboard::detail::KeyRecord(nMessage, nKey, lKeyData);
+    return CKeyMapList::KeyMapAt(m_posTopLayer).DispatchKey(&record);
+}
+
+template <class Family>
+int CKeyMapManagerImpl<Family>::IsKeyHandled(UINT nMessage, UINT nKey, LONG lKeyData)
+{
+    KeyDispatchInfo record = keyboard::detail::KeyRecord(nMessage, nKey, lKeyData);
+    const UINT modifier = Family::KeyTraits::DispatchModifier(record);
+    Family::KeyTraits::PrepareRecord(record);
+    if (m_pMain == nullptr || !Family::AcceptsMessage(nMessage)) {
+        return 0;
+    }
+    WCHAR focus[KM_MODULE_NAME_CAPACITY] = {};
+    if (PILOT_GetFocusModuleName(focus, KM_MODULE_NAME_CAPACITY) == 0) {
+        return 0;
+    }
+    focus[KM_MODULE_NAME_CAPACITY - 1] = 0;  // a full buffer must not make the lookup read past it
+    if (focus[0] == 0) {
+        return 0;
+    }
+    // Through the virtual table, so that a derived manager's lookup applies.
+    return static_cast<int>(GetCmdFromVKeyCode(focus, modifier, static_cast<UINT>(record.wParam), nullptr, 0));
+}
+
+template <class Family>
+UINT CKeyMapManagerImpl<Family>::GetCmdFromVKeyCode(const WCHAR* pszModule, UINT nModifier, UINT nKey,
+                                                   WCHAR* pszBuffer, UINT nLength)
+{
+    const KeyMapPosition position = Family::List().Find(pszModule);
+    if (position == nullptr) {
+        return 0;
+    }
+    return CKeyMapList::KeyMapAt(position).GetCmdFromVKeyCode(nModifier, nKey, pszBuffer, nLength);
+}
+
+template <class Family>
+int CKeyMapManagerImpl<Family>::RemoveCmdAtVKey(const WCHAR* pszModule, UINT nModifier, UINT nKey)
+{
+    const KeyMapPosition position = Family::List().Find(pszModule);
+    if (position == nullptr) {
+        return 0;
+    }
+    return CKeyMapList::KeyMapAt(position).RemoveCmdAtVKey(nModifier, nKey);
+}
+
+template <class Family>
+int CKeyMapManagerImpl<Family>::SetKeyCode(const WCHAR* pszModule, UINT nModifier, const WCHAR* pszOwner,
+                                           UINT nKey, UINT nCmd)
+{
+    const KeyMapPosition position = Family::List().Find(pszModule);
+    if (position == nullptr) {
+        return 0;
+    }
+    return CKeyMapList::KeyMapAt(position).SetKeyCode(pszOwner, nModifier, nKey, nCmd);
+}
+
+template <class Family>
+void CKeyMapManagerImpl<Family>::ReloadKeyMaps(const WCHAR* pszModule)
+{
+    // The family's step is not applied: what the store holds comes back.
+    keyboard::detail::ForNamedOrAll<Family>(pszModule, [](CBaseKeyMap& keyMap) {
+        keyMap.RemoveAll();
+        keyMap.LoadKeyMap();
+    });
+}
+
+template <class Family>
+void CKeyMapManagerImpl<Family>::SaveKeyMaps(const WCHAR* pszModule)
+{
+    keyboard::detail::ForNamedOrAll<Family>(pszModule, [](CBaseKeyMap& keyMap) { keyMap.SaveKeyMap(); });
+}
+
+template <class Family>
+void CKeyMapManagerImpl<Family>::RestoreFactorySettings(const WCHAR* pszModule)
+{
+    keyboard::detail::ForNamedOrAll<Family>(pszModule, [](CBaseKeyMap& keyMap) {
+        keyMap.RestoreFactorySettings();
+        Family::AfterFill(keyMap);
+    });
+}
+
+template <class Family>
+void CKeyMapManagerImpl<Family>::EnumMappingList(KeyMapEnumCallback pfnCallback, DWORD dwUser)
+{
+    if (pfnCallback == nullptr) {
+        return;
+    }
+    CResourceScope resources(keymap::LibraryModuleHandle());
+    // The callback may register and unregister key maps; the walk copes.
+    CKeyMapList::Walk walk(Family::List());
+    while (const KeyMapPosition position = walk.Take()) {
+        tagKBMapInfo info = keyboard::DescribeKeyMap(CKeyMapList::KeyMapAt(position));
+        pfnCallback(&info, dwUser);
+    }
+}
