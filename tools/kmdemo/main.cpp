@@ -1,176 +1,94 @@
-// kmdemo: a small host that exercises what the key mapper offers so far.
+// kmdemo: a small host program around the key mapper.
 //
-// It lays out a settings folder (the installation's base folder with the
-// all-users settings, and a user's folder below it), writes factory and user
-// assignments through the host's settings store, reads them back through the
-// key mapper's settings reader with the profile cache off and on, and shows
-// the trace lines, the files as written and the live keyboard state.
+// It loads the library by its file name, as a host does, lays out a settings
+// folder from the factory settings shipped beside the program, starts the key
+// mapper, registers a few modules with the keyboard and the jog manager,
+// switches both top layers on, plays a short script of keyboard and jog keys
+// and prints what fired; then it edits and saves one assignment and stops.
+//
+// Usage: kmdemo [factory-settings-folder [work-folder]]
+// By default both lie beside the program: kmdemo-sample and kmdemo-settings.
+// The exit code is 0 when every step did what the script expects.
 #include <cstdio>
 #include <filesystem>
-#include <iterator>
 #include <string>
-#include <system_error>
 
-#include "host/host_record.h"
-#include "host/session.h"
-#include "host/settings_store.h"
-#include "platform/win32.h"
-#include "refhost/reference_host.h"
-#include "settings/settings_reader.h"
+#include "jog/jog_key_map_manager.h"
+#include "keyboard/key_map_manager.h"
+#include "tools/kmdemo/demo_host.h"
+#include "tools/kmdemo/key_script.h"
+#include "tools/kmdemo/library_loader.h"
+#include "tools/kmdemo/mapper_api.h"
+#include "tools/kmdemo/session_steps.h"
 
 namespace {
 
-using WideString = std::basic_string<WCHAR>;
+namespace fs = std::filesystem;
 
-WideString ToWide(const std::filesystem::path& path)
-{
-    const std::u16string text = path.u16string();
-    return WideString(text.begin(), text.end());
-}
+struct Options {
+    fs::path factoryFolder;
+    fs::path workFolder;
+};
 
-std::string ToUtf8(const WCHAR* text)
+Options ReadOptions(int argc, char** argv)
 {
-    if (text == nullptr) {
-        return "(null)";
+    const fs::path programFolder = kmdemo::ProgramFolder();
+    Options options{programFolder / "kmdemo-sample", programFolder / "kmdemo-settings"};
+    if (argc > 1) {
+        options.factoryFolder = argv[1];
     }
-    char buffer[1024];
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, sizeof buffer, nullptr, nullptr);
-    return length > 0 ? std::string(buffer) : std::string();
-}
-
-void PrintTraceLine(void*, UINT channel, UINT level, const WCHAR* line)
-{
-    std::string text = ToUtf8(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-        text.pop_back();
+    if (argc > 2) {
+        options.workFolder = argv[2];
     }
-    std::printf("  trace %u/%u: %s\n", static_cast<unsigned>(channel), static_cast<unsigned>(level), text.c_str());
+    return options;
 }
 
-void PrintFile(const char* title, const std::filesystem::path& path)
+int PlayScript(kmdemo::DemoHost& host, CBaseKeyMapManager& keyboard, CBaseKeyMapManager& jog)
 {
-    std::string bytes;
-    if (std::FILE* file = std::fopen(path.string().c_str(), "rb")) {
-        char chunk[4096];
-        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-            bytes.append(chunk, got);
-        }
-        std::fclose(file);
+    int failures = 0;
+    for (const kmdemo::ScriptStep& step : kmdemo::DemoScript()) {
+        kmdemo::PrintHeader(step.title);
+        failures += kmdemo::RunStep(step, host, keyboard, jog) ? 0 : 1;
     }
-    std::printf("%s (%zu bytes):\n", title, bytes.size());
-    std::string line;
-    for (char ch : bytes) {
-        if (ch == '\r') {
-            continue;
-        }
-        if (ch == '\n') {
-            std::printf("  | %s\n", line.c_str());
-            line.clear();
-        } else {
-            line += ch;
-        }
+    return failures;
+}
+
+int Run(const kmdemo::MapperApi& api, kmdemo::DemoHost& host)
+{
+    tagKQMain& record = host.Record();
+    if (!kmdemo::StartMapper(api, record)) {
+        return 1;
     }
-}
-
-void WriteNumber(DWORD scope, const WCHAR* section, const WCHAR* name, DWORD value)
-{
-    CSiteManager::WriteSetting(scope, nullptr, section, name, SETTINGS_KIND_NUMBER, &value, sizeof value);
-}
-
-void WriteText(DWORD scope, const WCHAR* section, const WCHAR* name, const WCHAR* text)
-{
-    const auto length = static_cast<DWORD>(std::char_traits<WCHAR>::length(text));
-    CSiteManager::WriteSetting(scope, nullptr, section, name, SETTINGS_KIND_TEXT, text, length);
-}
-
-void ShowReads(const char* title)
-{
-    std::printf("%s\n", title);
-    const struct {
-        DWORD scope;
-        const WCHAR* section;
-        const WCHAR* name;
-    } reads[] = {
-        {SETTINGS_SCOPE_ALL_USERS, TEXT("KEYBOARD_FACTORY_Editor"), TEXT("NONE")},
-        {SETTINGS_SCOPE_CURRENT_USER, TEXT("KEYBOARD_Editor"), TEXT("NONE")},
-        {SETTINGS_SCOPE_CURRENT_USER, TEXT("KEYBOARD_Editor"), TEXT("SHIFT")},
-    };
-    for (const auto& read : reads) {
-        DWORD count = 0;
-        WCHAR list[200] = {};
-        const LONG gotCount = XReadSetting(read.scope, 0xFC00, nullptr, read.section, read.name,
-                                           SETTINGS_KIND_NUMBER, &count, sizeof count);
-        const LONG gotList = XReadSetting(read.scope, 0xFC00, nullptr, read.section, read.name,
-                                          SETTINGS_KIND_TEXT, list, sizeof list);
-        std::printf("  scope %u [%s] %s: count %s, list %s\n", static_cast<unsigned>(read.scope), ToUtf8(read.section).c_str(),
-                    ToUtf8(read.name).c_str(), gotCount != 0 ? std::to_string(count).c_str() : "(none)",
-                    gotList != 0 ? ToUtf8(list).c_str() : "(none)");
-    }
-}
-
-void ShowKeyboard()
-{
-    INPUT press{};
-    press.type = INPUT_KEYBOARD;
-    press.ki.wVk = VK_LSHIFT;
-    SendInput(1, &press, sizeof press);
-    const bool shiftDown = GetAsyncKeyState(VK_SHIFT) < 0;
-    press.ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(1, &press, sizeof press);
-    const bool shiftUp = GetAsyncKeyState(VK_SHIFT) >= 0;
-
-    WCHAR language[16] = {};
-    GetLocaleInfoW(GetSystemDefaultLCID(), LOCALE_ILANGUAGE, language, 16);
-    std::printf("Keyboard: Shift %s while pressed, %s after release; scan code 0x29 is key 0x%X; "
-                "default language %s\n",
-                shiftDown ? "down" : "NOT down", shiftUp ? "up" : "NOT up",
-                static_cast<unsigned>(MapVirtualKeyExW(0x29, MAPVK_VSC_TO_VK, GetKeyboardLayout(0))),
-                ToUtf8(language).c_str());
+    CBaseKeyMapManager& keyboard = *record.pKeyMapManager;
+    CBaseKeyMapManager& jog = *record.pJogKeyMapManager;
+    int failures = kmdemo::RegisterModules(api, record, keyboard, jog) ? 0 : 1;
+    failures += PlayScript(host, keyboard, jog);
+    failures += kmdemo::EditAndSave(host, keyboard) ? 0 : 1;
+    failures += kmdemo::StopMapper(api, record) ? 0 : 1;
+    return failures;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::error_code error;
-    const std::filesystem::path base = argc > 1 ? std::filesystem::path(argv[1])
-                                                : std::filesystem::temp_directory_path() / "kmdemo";
-    std::filesystem::remove_all(base, error);
-    const std::filesystem::path user = base / "Users" / "demo";
-    std::filesystem::create_directories(user, error);
-
-    tagKQMain record{};
-    record.cbSize = sizeof record;
-    record.dwVersion = KQMAIN_VERSION;
-    const WideString basePath = ToWide(base);
-    basePath.copy(record.szBasePath, std::size(record.szBasePath) - 1);
-    g_pMain = &record;
-
-    RefHost_SetTraceSink(PrintTraceLine, nullptr);
-    CSiteManager::SetBasePath(basePath.c_str());
-    CSessionManager::SetCurrentUserPath(ToWide(user).c_str());
-
-    std::printf("Settings folder: %s\n", base.string().c_str());
-    WriteNumber(SETTINGS_SCOPE_ALL_USERS, TEXT("KEYBOARD_FACTORY_Editor"), TEXT("NONE"), 1);
-    WriteText(SETTINGS_SCOPE_ALL_USERS, TEXT("KEYBOARD_FACTORY_Editor"), TEXT("NONE"),
-              TEXT("00000070:00000001;"));
-    WriteNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("KEYBOARD_Editor"), TEXT("NONE"), 2);
-    WriteText(SETTINGS_SCOPE_CURRENT_USER, TEXT("KEYBOARD_Editor"), TEXT("NONE"),
-              TEXT("0000001B:00000005;00000041:0000012C;"));
-
-    ShowReads("Reads through the settings store (profile cache off):");
-    MapperCacheUserProfile(1);
-    ShowReads("Reads from the profile cache:");
-    std::printf("  settings tick: %s\n", record.dwSettingsTick != 0 ? "set" : "0");
-    MapperUserProfileTouched();
-    std::printf("  settings tick after clearing the cache: %u\n", static_cast<unsigned>(record.dwSettingsTick));
-    MapperCacheUserProfile(0);
-
-    PrintFile("All users' settings", base / "All users" / "Settings" / "Settings.ini");
-    PrintFile("User's settings", user / "Settings" / "Settings.ini");
-    ShowKeyboard();
-
-    g_pMain = nullptr;
-    RefHost_SetTraceSink(nullptr, nullptr);
-    return 0;
+    const Options options = ReadOptions(argc, argv);
+    const fs::path libraryPath = kmdemo::ProgramFolder() / kmdemo::KeymapperFileName();
+    std::printf("Key mapper demonstration host\n   library: %s\n   factory settings: %s\n   settings folder: %s\n",
+                libraryPath.string().c_str(), options.factoryFolder.string().c_str(),
+                options.workFolder.string().c_str());
+    const kmdemo::LoadedLibrary library(libraryPath);
+    kmdemo::MapperApi api;
+    if (!kmdemo::BindLibrary(library, api)) {
+        return 1;
+    }
+    kmdemo::DemoHost host;
+    std::string error;
+    if (!host.Start(options.factoryFolder, options.workFolder, error)) {
+        std::printf("cannot set up the settings folder: %s\n", error.c_str());
+        return 1;
+    }
+    const int failures = Run(api, host);
+    std::printf("\n%s\n", failures == 0 ? "Every step went as expected." : "Some steps did NOT go as expected.");
+    return failures == 0 ? 0 : 1;
 }

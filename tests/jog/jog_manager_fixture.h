@@ -1,0 +1,84 @@
+// The host around a jog manager under test: everything the keyboard
+// manager's tests have (settings folders, host record, recorded commands and
+// trace lines, a keyboard manager beside it) plus a jog manager. Every test
+// ends with UnregisterAll on both, so that no key map outlives it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/class_library.h"
+#include "jog/jog_key_code.h"
+#include "jog/jog_key_map_manager.h"
+#include "keymap/library_module.h"
+#include "platform/win32.h"
+#include "tests/keyboard/manager_fixture.h"
+
+namespace kmtest {
+
+// A jog manager as a host derives it: it records the bottom layer, which
+// nothing in the library does, and shows the state members to the tests.
+class TestJogManager : public CJogKeyMapManager {
+public:
+    using CJogKeyMapManager::CJogKeyMapManager;
+
+    KeyMapPosition AddAndRecordBottomLayer()
+    {
+        CResourceScope resources(keymap::LibraryModuleHandle());
+        m_posBottomLayer = AddBottomLayer();
+        return m_posBottomLayer;
+    }
+
+    BOOL LayersAdded() const { return m_bLayersAdded; }
+    KeyMapPosition TopLayer() const { return m_posTopLayer; }
+    KeyMapPosition BottomLayer() const { return m_posBottomLayer; }
+};
+
+class JogManagerFixture : public ManagerFixture {
+protected:
+    void SetUp() override
+    {
+        ManagerFixture::SetUp();
+        m_jog = std::make_unique<TestJogManager>(g_pMain);
+    }
+
+    void TearDown() override
+    {
+        m_jog->UnregisterAll();
+        ManagerFixture::TearDown();
+    }
+
+    TestJogManager& JogManager() { return *m_jog; }
+    // The jog manager as the host holds it: every operation through the virtual table.
+    CBaseKeyMapManager& Jog() { return *m_jog; }
+
+    int RegisterJog(const char* name, UINT id = 0, DWORD flags = 0)
+    {
+        const keymap::WideString wide = W(name);
+        return Jog().RegisterModule(id, nullptr, wide.c_str(), wide.c_str(), flags);
+    }
+
+    // The jog key maps' names in the order that the jog enumeration reports them.
+    static std::vector<std::string> JogListedNames()
+    {
+        std::vector<std::string> names;
+        CJogKeyMapManager::EnumMappingList(&CollectName, 0);
+        names.swap(s_names);
+        return names;
+    }
+
+private:
+    static int CollectName(tagKBMapInfo* info, DWORD)
+    {
+        s_names.push_back(Narrow(info->szName));
+        return 0;
+    }
+
+    inline static std::vector<std::string> s_names;
+    std::unique_ptr<TestJogManager> m_jog;
+};
+
+}  // namespace kmtest

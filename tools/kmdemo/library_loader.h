@@ -1,0 +1,41 @@
+// Loads a shared library at run time by file name, from the running
+// program's own folder, and finds its exports by name: the way a host binds
+// the key mapper without linking anything of it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace kmdemo {
+
+class LoadedLibrary {
+public:
+    explicit LoadedLibrary(const std::filesystem::path& path);
+    ~LoadedLibrary();
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+    bool IsLoaded() const { return m_handle != nullptr; }
+    const std::string& Error() const { return m_error; }
+
+    // The address of an exported name, or null.
+    void* Symbol(const char* name) const;
+
+    template <typename Function>
+    Function Bind(const char* name) const
+    {
+        return reinterpret_cast<Function>(Symbol(name));
+    }
+
+private:
+    void* m_handle = nullptr;
+    std::string m_error;
+};
+
+// The key mapper's file name on this system.
+const char* KeymapperFileName();
+
+// The folder that holds the running program.
+std::filesystem::path ProgramFolder();
+
+}  // namespace kmdemo

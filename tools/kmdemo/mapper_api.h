@@ -1,0 +1,29 @@
+// The key mapper's exports as this host calls them: the six plain names, and
+// the two managers' static enumerations under their decorated names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/host_record.h"
+#include "keyboard/key_map_info.h"
+#include "platform/win32.h"
+#include "tools/kmdemo/library_loader.h"
+
+namespace kmdemo {
+
+struct MapperApi {
+    int (*InitMapper)(tagKQMain*) = nullptr;
+    int (*RemoveMapper)(tagKQMain*) = nullptr;
+    int (*UnregisterMapper)(tagKQMain*) = nullptr;
+    LONG (*XReadSetting)(DWORD, DWORD, const WCHAR*, const WCHAR*, const WCHAR*, DWORD, void*, DWORD) = nullptr;
+    void (*MapperCacheUserProfile)(int) = nullptr;
+    void (*MapperUserProfileTouched)() = nullptr;
+    void (*EnumKeyboardMaps)(KeyMapEnumCallback, DWORD) = nullptr;
+    void (*EnumJogMaps)(KeyMapEnumCallback, DWORD) = nullptr;
+
+    // Binds every export; gives the names that the library does not have.
+    std::vector<std::string> Bind(const LoadedLibrary& library);
+};
+
+}  // namespace kmdemo

@@ -1,0 +1,36 @@
+#include "tools/kmdemo/library_loader.h"
+
+#include <dlfcn.h>
+
+namespace kmdemo {
+
+LoadedLibrary::LoadedLibrary(const std::filesystem::path& path)
+{
+    m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (m_handle == nullptr) {
+        const char* reason = dlerror();
+        m_error = reason != nullptr ? reason : "dlopen failed";
+    }
+}
+
+LoadedLibrary::~LoadedLibrary()
+{
+    if (m_handle != nullptr) {
+        dlclose(m_handle);
+    }
+}
+
+void* LoadedLibrary::Symbol(const char* name) const
+{
+    return m_handle != nullptr ? dlsym(m_handle, name) : nullptr;
+}
+
+const char* KeymapperFileName() { return "libkeymapper.so"; }
+
+std::filesystem::path ProgramFolder()
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+}
+
+}  // namespace kmdemo

@@ -1,0 +1,50 @@
+#include "tools/kmdemo/library_loader.h"
+
+#include <vector>
+
+#include "platform/win32.h"
+
+namespace kmdemo {
+
+LoadedLibrary::LoadedLibrary(const std::filesystem::path& path)
+{
+    m_handle = LoadLibraryW(path.c_str());
+    if (m_handle == nullptr) {
+        m_error = "LoadLibraryW failed with error " + std::to_string(GetLastError());
+    }
+}
+
+LoadedLibrary::~LoadedLibrary()
+{
+    if (m_handle != nullptr) {
+        FreeLibrary(static_cast<HMODULE>(m_handle));
+    }
+}
+
+void* LoadedLibrary::Symbol(const char* name) const
+{
+    if (m_handle == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(m_handle), name));
+}
+
+const char* KeymapperFileName() { return "keymapper.dll"; }
+
+std::filesystem::path ProgramFolder()
+{
+    // A path longer than the buffer comes back cut; grow until it fits.
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < buffer.size()) {
+            return std::filesystem::path(std::wstring(buffer.data(), length)).parent_path();
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace kmdemo
