@@ -13,6 +13,7 @@ need ninja-build
 need g++
 need googletest
 need locales
+need nlohmann-json3-dev
 if [ "$want" = all ]; then
     need g++-mingw-w64-x86-64
     need wine64

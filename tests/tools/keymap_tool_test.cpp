@@ -1,0 +1,250 @@
+// The keymap tool run as a process over a settings folder that 'keymap init'
+// lays out, as a user runs it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/process_runner.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class KeymapTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const kmtest::ProcessResult init = Run({"init"});
+        ASSERT_EQ(init.status, 0) << init.err;
+    }
+
+    // The tool with this test's settings folder and user.
+    kmtest::ProcessResult Run(std::vector<std::string> arguments) const
+    {
+        arguments.insert(arguments.begin(), {"--settings", Folder().string(), "--user", "tester"});
+        return kmtest::RunProgram(KM_KEYMAP_FILE_NAME, arguments);
+    }
+
+    // Runs a command that must succeed and gives its output.
+    std::string Ok(const std::vector<std::string>& arguments) const
+    {
+        const kmtest::ProcessResult result = Run(arguments);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
+    }
+
+    std::filesystem::path Folder() const { return m_temp.Path() / "settings"; }
+    std::filesystem::path UserFile() const { return Folder() / "Users" / "tester" / "Settings" / "Settings.ini"; }
+
+private:
+    kmtest::TempFolder m_temp;
+};
+
+TEST_F(KeymapTool, InitLaysOutTheFactoryFileAndRefusesAFolderThatHasOne)
+{
+    EXPECT_TRUE(std::filesystem::is_regular_file(Folder() / "All users" / "Settings" / "Settings.ini"));
+    const kmtest::ProcessResult again = Run({"init"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_THAT(again.err, HasSubstr("already holds settings"));
+}
+
+TEST_F(KeymapTool, ListGivesEveryKeyMapOfEachFamilyWithItsCounts)
+{
+    const std::string keyboard = Ok({"list"});
+    EXPECT_THAT(keyboard, HasSubstr("Timeline     title \"Timeline\", flags 0x00000, id 3: none 4, Shift 1, Ctrl 1, "
+                                    "Ctrl+Shift 1"));
+    EXPECT_THAT(keyboard, HasSubstr("TopLayer     title \"Global Shortcuts\", flags 0x10000, id 0: none 1, Ctrl 1"));
+    const std::string jog = Ok({"list", "--jog"});
+    EXPECT_THAT(jog, HasSubstr("Timeline     title \"Timeline\", flags 0x00000, id 2: none 3, Shift 2, Ctrl 1"));
+    EXPECT_THAT(jog, Not(HasSubstr("Browser")));
+}
+
+TEST_F(KeymapTool, SetIsSavedShownAsTheUsersAndFiresUntilUnset)
+{
+    Ok({"set", "Timeline", "shift+ctrl+f5", "0x150"});
+    const std::string shown = Ok({"show", "Timeline"});
+    EXPECT_THAT(shown, HasSubstr("Ctrl+Shift+F5      0x0150  user"));
+    EXPECT_THAT(shown, HasSubstr("Space              0x0101  factory"));
+    EXPECT_THAT(Ok({"press", "Timeline", "Ctrl+Shift+F5"}), HasSubstr("fired Timeline command 0x0150"));
+
+    Ok({"unset", "Timeline", "Ctrl+Shift+F5"});
+    EXPECT_THAT(Ok({"show", "Timeline"}), Not(HasSubstr("F5")));
+    EXPECT_THAT(Ok({"press", "Timeline", "Ctrl+Shift+F5"}), HasSubstr("Ctrl+Shift+F5 fired nothing"));
+}
+
+TEST_F(KeymapTool, SetOnALayerNamesTheOwner)
+{
+    Ok({"set", "TopLayer", "F2", "0x0902", "--owner", "Help"});
+    EXPECT_THAT(Ok({"show", "TopLayer"}), HasSubstr("F2                 0x0902  owner Help  user"));
+    EXPECT_THAT(Ok({"press", "Mixer", "F2"}), HasSubstr("fired Help command 0x0902 (via top layer)"));
+}
+
+TEST_F(KeymapTool, ResetRestoresTheFactoryAssignments)
+{
+    Ok({"unset", "Mixer", "M"});
+    Ok({"set", "--jog", "Mixer", "Jog 0x05", "0x213"});
+    Ok({"reset", "Mixer"});
+    Ok({"reset", "--jog"});
+    EXPECT_THAT(Ok({"show", "Mixer"}), HasSubstr("M                  0x0201  factory"));
+    EXPECT_THAT(Ok({"show", "--jog", "Mixer"}), Not(HasSubstr("Jog 0x05")));
+}
+
+TEST_F(KeymapTool, JsonOutputParsesBackToWhatTheTextSays)
+{
+    Ok({"set", "Mixer", "Ctrl+Shift+F5", "0x0250"});
+    const nlohmann::json listed = nlohmann::json::parse(Ok({"--json", "list"}));
+    ASSERT_EQ(listed.size(), 4u);
+    EXPECT_EQ(listed[1]["name"], "Mixer");
+    EXPECT_EQ(listed[1]["counts"], nlohmann::json({{"none", 2}, {"Ctrl", 1}, {"Ctrl+Shift", 1}}));
+    EXPECT_EQ(listed[3]["flags"], 0x10000);
+
+    const nlohmann::json shown = nlohmann::json::parse(Ok({"show", "Mixer", "--json"}));
+    const nlohmann::json user = {{"key", "Ctrl+Shift+F5"}, {"command", 0x250}, {"origin", "user"}};
+    EXPECT_NE(std::find(shown.begin(), shown.end(), user), shown.end()) << shown.dump();
+    const nlohmann::json layer = nlohmann::json::parse(Ok({"show", "--jog", "TopLayer", "--json"}));
+    EXPECT_EQ(layer, nlohmann::json::parse(R"([{"key":"Jog 0x10","command":261,"origin":"factory","owner":"Timeline"}])"));
+
+    const nlohmann::json pressed = nlohmann::json::parse(Ok({"press", "--json", "Mixer", "Ctrl+S"}));
+    EXPECT_EQ(pressed, nlohmann::json::parse(
+                           R"({"key":"Ctrl+S","fired":[{"module":"Project","command":2049,"via":"top layer","toggle":1}]})"));
+    EXPECT_EQ(nlohmann::json::parse(Ok({"press", "--json", "Mixer", "F12"}))["fired"], nlohmann::json::array());
+}
+
+TEST_F(KeymapTool, CheckReportsEveryDamageWithSectionAndLine)
+{
+    EXPECT_THAT(Ok({"check"}), HasSubstr("both settings files are sound"));
+    {
+        std::ofstream user(UserFile(), std::ios::binary);
+        user << "[KEYBOARD_Mixer]\r\n"                              // 1
+                "NONE_DW=3\r\n"                                     // 2
+                "NONE_SZ=0000004D:00000201;00000053:00000202;\r\n"  // 3
+                "CTRL_DW=1\r\n"                                     // 4
+                "CTRL_SZ=52:203;\r\n"                               // 5
+                "SHIFT_DW=x\r\n"                                    // 6
+                "this line is nothing\r\n"                          // 7
+                "[KEYBOARD_TopLayer]\r\n"                           // 8
+                "NONE_DW=1\r\n"                                     // 9
+                "NONE_SZ=00000070:00000901;\r\n"                    // 10
+                "[JOG_Mixer\r\n";                                   // 11
+    }
+    const kmtest::ProcessResult result = Run({"check"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr("6 problems found"));
+    const std::vector<std::string> expected = {
+        "user file, [KEYBOARD_Mixer] line 2: NONE_DW says 3 but NONE_SZ holds 2",
+        "user file, [KEYBOARD_Mixer] line 5: CTRL_SZ is damaged: entry 1 '52:203' does not follow",
+        "user file, [KEYBOARD_Mixer] line 6: SHIFT_DW 'x' is not a count",
+        "user file, [KEYBOARD_Mixer] line 7: 'this line is nothing' is no NAME=VALUE line",
+        "user file, [KEYBOARD_TopLayer] line 10: NONE_SZ is damaged: entry 1 '00000070:00000901' does not follow "
+        "'OWNER KEY:COMMAND;'",
+        "user file, [JOG_Mixer] line 11: the section name '[JOG_Mixer' is refused",
+    };
+    for (const std::string& line : expected) {
+        EXPECT_THAT(result.out, HasSubstr(line));
+    }
+    const nlohmann::json findings = nlohmann::json::parse(Run({"check", "--json"}).out);
+    ASSERT_EQ(findings.size(), 6u);
+    EXPECT_EQ(findings[0]["line"], 2);
+    EXPECT_EQ(findings[5], nlohmann::json::parse(
+                               R"({"file":"user","section":"JOG_Mixer","line":11,
+                                   "problem":"the section name '[JOG_Mixer' is refused by the store"})"));
+}
+
+TEST_F(KeymapTool, ConflictsNameShadowedKeysAndKeysListedTwice)
+{
+    EXPECT_EQ(Ok({"conflicts"}), "no conflicts\n");
+    Ok({"set", "Mixer", "F1", "0x250"});
+    {
+        std::ofstream user(UserFile(), std::ios::app | std::ios::binary);
+        user << "\r\n[JOG_Timeline]\r\nSHIFT_DW=2\r\nSHIFT_SZ=00000001:00000124;00000001:00000125;\r\n";
+    }
+    const std::string found = Ok({"conflicts"});
+    EXPECT_THAT(found, HasSubstr("KEYBOARD Mixer F1: the top layer's Help 0x0901 fires before Mixer's own 0x0250"));
+    EXPECT_THAT(found, HasSubstr("JOG Timeline Shift+Jog 0x01: named twice in the list SHIFT_SZ"));
+    EXPECT_EQ(nlohmann::json::parse(Ok({"conflicts", "--json"})).size(), 2u);
+}
+
+TEST_F(KeymapTool, TraceShowsTheLibrarysLinesOnStandardError)
+{
+    EXPECT_EQ(Run({"list"}).err, "");
+    const kmtest::ProcessResult traced = Run({"--trace", "list"});
+    EXPECT_EQ(traced.status, 0);
+    EXPECT_THAT(traced.err, HasSubstr("trace ["));
+}
+
+TEST_F(KeymapTool, PressFiresWhatTheFactorySettingsAssign)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{"press", "Timeline", "Space"}, "Space fired Timeline command 0x0101 (via Timeline), toggle 1"},
+        {{"press", "Timeline", "Ctrl+Shift+Z"}, "fired Timeline command 0x0112"},
+        {{"press", "Mixer", "Ctrl+S"}, "Ctrl+S fired Project command 0x0801 (via top layer)"},
+        {{"press", "Ctrl+S"}, "fired Project command 0x0801 (via top layer)"},
+        {{"press", "Browser", "Alt+Enter"}, "fired Browser command 0x0302"},
+        {{"press", "Timeline", "Shift+Space"}, "Shift+Space fired nothing"},
+        {{"press", "--jog", "Timeline", "Jog 0x01"}, "Jog 0x01 fired Timeline command 0x0121"},
+        {{"press", "--jog", "Timeline", "Shift+Jog 0x01"}, "fired Timeline command 0x0124"},
+        {{"press", "--jog", "Timeline", "Jog 0x20000003"}, "Ctrl+Jog 0x03 fired Timeline command 0x0126"},
+        {{"press", "--jog", "Mixer", "Jog 0x10"}, "fired Timeline command 0x0105"},
+        {{"press", "--jog", "Mixer", "Ctrl+Jog 0x01"}, "fired nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        EXPECT_THAT(Ok(c.arguments), HasSubstr(c.expected));
+    }
+}
+
+TEST_F(KeymapTool, ErrorsNameTheProblemAndTheFixWithTheirStatus)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"show", "Edtor"}, 1, "no module 'Edtor' in KEYBOARD sections; known: Browser, Mixer, Timeline"},
+        {{"show", "--jog", "Browser"}, 1, "no module 'Browser' in JOG sections; known: Mixer, Timeline"},
+        {{"unset", "Mixer", "F9"}, 1, "Mixer has no assignment of F9; see 'keymap show Mixer'"},
+        {{"set", "TopLayer", "F2", "0x902"}, 1, "needs --owner MODULE"},
+        {{"set", "Mixer", "Ctrl+Nope", "0x1"}, 2, "cannot read the key 'Ctrl+Nope'"},
+        {{"set", "Mixer", "F3", "12x"}, 2, "cannot read the command number '12x'"},
+        {{"set", "Mixer", "F3", "0x10000"}, 2, "out of range"},
+        {{"set", "--jog", "Mixer", "F3", "0x1"}, 2, "write it like 'Shift+Jog 0x01'"},
+        {{"show"}, 2, "wrong number of arguments for 'show'"},
+        {{"frobnicate"}, 2, "unknown command 'frobnicate'"},
+        {{"list", "--colour"}, 2, "unknown option --colour"},
+        {{"list", "--user"}, 2, "the option --user needs a value"},
+        {{"list", "--user", ".."}, 2, "the user name '..' is not a plain folder name"},
+        {{"list", "--user", "a/b"}, 2, "the user name 'a/b' is not a plain folder name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+        const kmtest::ProcessResult result = Run(c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_THAT(result.err, HasSubstr(c.message));
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(KeymapToolWithoutSettings, RefusesAFolderThatInitDidNotLayOut)
+{
+    const kmtest::TempFolder temp;
+    const kmtest::ProcessResult result =
+        kmtest::RunProgram(KM_KEYMAP_FILE_NAME, {"--settings", (temp.Path() / "none").string(), "list"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr("run 'keymap init' or name the folder with --settings"));
+}
+
+}  // namespace

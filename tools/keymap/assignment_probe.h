@@ -1,0 +1,28 @@
+// What a key map assigns, found through the managers' exported lookup alone:
+// every key under every modifier combination of the family is asked for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "keyboard/base_key_map_manager.h"
+#include "tools/keymap/mapper_host.h"
+
+namespace keymap_tool {
+
+struct Assignment {
+    UINT modifier;      // modifier index
+    UINT key;           // virtual key, or the plain jog key code
+    UINT cmd;
+    std::string owner;  // the owner module of a layer's entry, else empty
+};
+
+// The modifier indices that a family's keys can carry.
+std::vector<UINT> ModifierIndices(Family family);
+
+std::vector<Assignment> ProbeAssignments(CBaseKeyMapManager& manager, Family family, const std::string& module);
+
+// The key's name as the tool prints it.
+std::string KeyName(Family family, UINT modifier, UINT key);
+
+}  // namespace keymap_tool

@@ -1,0 +1,202 @@
+#include "tools/keymap/check_command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "host/utility_library.h"
+#include "tools/kmdemo/wide_text.h"
+
+namespace keymap_tool {
+
+namespace {
+
+const char* const kModifierNames[] = {"NONE",      "SHIFT",    "CTRL",    "ALT",
+                                      "SHIFTCTRL", "SHIFTALT", "CTRLALT", "SHIFTCTRLALT"};
+
+struct HeapText {
+    void operator()(char* text) const { HeapFree(GetProcessHeap(), 0, text); }
+};
+
+// The file as the key mapper's reader gets it; nothing when it cannot be read.
+std::optional<std::string> ReadAsTheLibrary(const std::filesystem::path& file)
+{
+    const std::unique_ptr<char, HeapText> text(ReadStringFromFileA(kmdemo::ToWide(file).c_str(), CP_ACP));
+    if (!text) {
+        return std::nullopt;
+    }
+    return std::string(text.get());
+}
+
+bool IsKeyMapSection(const std::string& section)
+{
+    return section.rfind("KEYBOARD_", 0) == 0 || section.rfind("JOG_", 0) == 0;
+}
+
+bool IsLayerSection(const std::string& section)
+{
+    const std::string suffix = "_TopLayer";
+    const std::string bottom = "_BottomLayer";
+    auto endsWith = [&](const std::string& end) {
+        return section.size() >= end.size() && section.compare(section.size() - end.size(), end.size(), end) == 0;
+    };
+    return endsWith(suffix) || endsWith(bottom);
+}
+
+bool IsUpperHex(const std::string& text)
+{
+    return text.size() == 8 && text.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
+}
+
+// Counts the entries of a list; the first entry off the syntax is reported.
+int CountEntries(const std::string& list, bool layer, std::string& problem)
+{
+    int count = 0;
+    std::size_t start = 0;
+    while (start < list.size()) {
+        const std::size_t end = list.find(';', start);
+        const std::string entry = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::size_t space = entry.find(' ');
+        const std::string codes = layer && space != std::string::npos ? entry.substr(space + 1) : entry;
+        const bool ownerOk = !layer || (space != std::string::npos && space > 0 && space < 100);
+        const bool codesOk = codes.size() == 17 && codes[8] == ':' && IsUpperHex(codes.substr(0, 8)) &&
+                             IsUpperHex(codes.substr(9));
+        if (end == std::string::npos || !ownerOk || !codesOk || (!layer && space != std::string::npos)) {
+            problem = "entry " + std::to_string(count + 1) + " '" + entry + "' does not follow " +
+                      (layer ? "'OWNER KEY:COMMAND;'" : "'KEY:COMMAND;'") + " with 8 hexadecimal digits each";
+            return count;
+        }
+        ++count;
+        start = end + 1;
+    }
+    return count;
+}
+
+struct SectionValues {
+    int line = 0;
+    std::map<std::string, std::pair<std::string, int>> values;  // name: value, line
+};
+
+void CheckKeyMapSection(const std::string& name, const SectionValues& section, const std::string& file,
+                        std::vector<Finding>& findings)
+{
+    for (const char* modifier : kModifierNames) {
+        const auto count = section.values.find(std::string(modifier) + "_DW");
+        const auto list = section.values.find(std::string(modifier) + "_SZ");
+        const int countLine = count != section.values.end() ? count->second.second : section.line;
+        const std::string countText = count != section.values.end() ? count->second.first : "0";
+        if (countText.empty() || countText.find_first_not_of("0123456789") != std::string::npos) {
+            findings.push_back({file, name, countLine, std::string(modifier) + "_DW '" + countText +
+                                                           "' is not a count"});
+            continue;
+        }
+        std::string problem;
+        const int entries =
+            list != section.values.end() ? CountEntries(list->second.first, IsLayerSection(name), problem) : 0;
+        const int listLine = list != section.values.end() ? list->second.second : countLine;
+        if (!problem.empty()) {
+            findings.push_back({file, name, listLine, std::string(modifier) + "_SZ is damaged: " + problem});
+        }
+        if (std::stoi(countText) != entries && problem.empty()) {
+            findings.push_back({file, name, countLine,
+                                std::string(modifier) + "_DW says " + countText + " but " + modifier + "_SZ holds " +
+                                    std::to_string(entries)});
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<Finding> CheckSettingsText(const std::string& text, const std::string& file)
+{
+    std::vector<Finding> findings;
+    std::map<std::string, SectionValues> sections;
+    std::string current;
+    std::istringstream lines(text);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty() || line[0] == ';') {
+            continue;
+        }
+        if (line[0] == '[') {
+            const std::size_t close = line.find(']');
+            current = close == std::string::npos ? line.substr(1) : line.substr(1, close - 1);
+            const bool safe = close == line.size() - 1 && !current.empty() &&
+                              current.find_first_of("[]") == std::string::npos;
+            if (!safe) {
+                findings.push_back({file, current, number, "the section name '" + line + "' is refused by the store"});
+            }
+            sections[current].line = number;
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        const std::string name = line.substr(0, equals);
+        if (equals == std::string::npos || name.empty() || name.find_first_of("[] \t") != std::string::npos) {
+            findings.push_back({file, current, number, "'" + line + "' is no NAME=VALUE line the store accepts"});
+            continue;
+        }
+        sections[current].values[name] = {line.substr(equals + 1), number};
+    }
+    for (const auto& [name, section] : sections) {
+        if (IsKeyMapSection(name)) {
+            CheckKeyMapSection(name, section, file, findings);
+        }
+    }
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    return findings;
+}
+
+std::optional<ToolError> CheckCommand(const Options& options)
+{
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(options.folder.FactoryFile(), missing)) {
+        return ToolError{kExitFailed, "no settings in " + options.folder.base.string() +
+                                          "; run 'keymap init' or name the folder with --settings"};
+    }
+    std::vector<Finding> findings;
+    for (const auto& [label, path] : {std::pair{"factory", options.folder.FactoryFile()},
+                                      std::pair{"user", options.folder.UserFile()}}) {
+        std::error_code failure;
+        if (!std::filesystem::exists(path, failure)) {
+            continue;  // no user file yet is a sound state
+        }
+        const std::optional<std::string> text = ReadAsTheLibrary(path);
+        if (!text) {
+            findings.push_back({label, "", 0, "cannot read " + path.string()});
+            continue;
+        }
+        const std::vector<Finding> found = CheckSettingsText(*text, label);
+        findings.insert(findings.end(), found.begin(), found.end());
+    }
+    nlohmann::json reported = nlohmann::json::array();
+    for (const Finding& finding : findings) {
+        if (options.json) {
+            reported.push_back({{"file", finding.file}, {"section", finding.section}, {"line", finding.line},
+                                {"problem", finding.problem}});
+        } else {
+            std::printf("%s file, [%s] line %d: %s\n", finding.file.c_str(), finding.section.c_str(), finding.line,
+                        finding.problem.c_str());
+        }
+    }
+    if (options.json) {
+        std::printf("%s\n", reported.dump(2).c_str());
+    } else if (findings.empty()) {
+        std::printf("both settings files are sound\n");
+    }
+    if (!findings.empty()) {
+        return ToolError{kExitFailed, std::to_string(findings.size()) +
+                                          " problems found; fix the lines above or run 'keymap reset'"};
+    }
+    return std::nullopt;
+}
+
+}  // namespace keymap_tool

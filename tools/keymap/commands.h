@@ -1,0 +1,19 @@
+// The commands that work on a started key mapper. Each prints its result to
+// standard output and gives a ToolError when the action was refused or the
+// arguments do not fit.
+#pragma once
+
+#include <optional>
+
+#include "tools/keymap/mapper_host.h"
+#include "tools/keymap/options.h"
+#include "tools/keymap/tool_error.h"
+
+namespace keymap_tool {
+
+// True when the command exists and needs the key mapper.
+bool IsMapperCommand(const std::string& command);
+
+std::optional<ToolError> RunMapperCommand(const Options& options, MapperHost& host);
+
+}  // namespace keymap_tool

@@ -1,0 +1,179 @@
+#include "tools/keymap/edit_commands.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/keymap/command_arguments.h"
+#include "tools/kmdemo/held_keys.h"
+#include "tools/kmdemo/wide_text.h"
+
+namespace keymap_tool {
+
+namespace {
+
+constexpr UINT kKeyDown = 0x0100;  // WM_KEYDOWN
+constexpr UINT kJogKey = 0x066D;   // WM_JOGKEY
+constexpr LONG kKeyData = 1;       // one press, no repeat
+
+kmdemo::WideString Wide(const std::string& text) { return kmdemo::WideString(text.begin(), text.end()); }
+
+std::string KeyText(Family family, const KeyChord& chord)
+{
+    return family == Family::Jog ? JogKeyName(chord) : KeyboardKeyName(chord);
+}
+
+std::vector<WORD> HeldModifiers(Family family, const KeyChord& chord)
+{
+    std::vector<WORD> held;
+    if (family == Family::Jog) {
+        return held;  // the jog code carries its own modifiers
+    }
+    if (chord.shift) {
+        held.push_back(VK_LSHIFT);
+    }
+    if (chord.ctrl) {
+        held.push_back(VK_LCONTROL);
+    }
+    if (chord.alt) {
+        held.push_back(VK_LMENU);
+    }
+    return held;
+}
+
+}  // namespace
+
+std::optional<ToolError> SetCommand(const Options& options, MapperHost& host)
+{
+    KeyChord chord;
+    UINT cmd = 0;
+    if (auto error = ExpectArguments(options, 3, 3)) {
+        return error;
+    }
+    const std::string& module = options.arguments[0];
+    if (auto error = ParseKey(options.family, options.arguments[1], chord)) {
+        return error;
+    }
+    if (auto error = ParseCommandNumber(options.arguments[2], cmd)) {
+        return error;
+    }
+    if (auto error = ExpectModule(host, options.family, module)) {
+        return error;
+    }
+    const kmdemo::WideString owner = Wide(options.owner.value_or(""));
+    CBaseKeyMapManager& manager = host.Manager(options.family);
+    if (manager.SetKeyCode(Wide(module).c_str(), ModifierIndex(chord), options.owner ? owner.c_str() : nullptr,
+                           chord.key, cmd) != 1) {
+        return ToolError{kExitFailed, "the key mapper refused " + KeyText(options.family, chord) + " in " + module +
+                                          "; a layer's entry needs --owner MODULE"};
+    }
+    manager.SaveKeyMaps(Wide(module).c_str());
+    std::printf("%s in %s now fires %s\n", KeyText(options.family, chord).c_str(), module.c_str(), Hex4(cmd).c_str());
+    return std::nullopt;
+}
+
+std::optional<ToolError> UnsetCommand(const Options& options, MapperHost& host)
+{
+    KeyChord chord;
+    if (auto error = ExpectArguments(options, 2, 2)) {
+        return error;
+    }
+    const std::string& module = options.arguments[0];
+    if (auto error = ParseKey(options.family, options.arguments[1], chord)) {
+        return error;
+    }
+    if (auto error = ExpectModule(host, options.family, module)) {
+        return error;
+    }
+    CBaseKeyMapManager& manager = host.Manager(options.family);
+    if (manager.RemoveCmdAtVKey(Wide(module).c_str(), ModifierIndex(chord), chord.key) != 1) {
+        return ToolError{kExitFailed, module + " has no assignment of " + KeyText(options.family, chord) +
+                                          "; see 'keymap show " + module + "'"};
+    }
+    manager.SaveKeyMaps(Wide(module).c_str());
+    std::printf("%s in %s is no longer assigned\n", KeyText(options.family, chord).c_str(), module.c_str());
+    return std::nullopt;
+}
+
+std::optional<ToolError> ResetCommand(const Options& options, MapperHost& host)
+{
+    if (auto error = ExpectArguments(options, 0, 1)) {
+        return error;
+    }
+    if (!options.arguments.empty()) {
+        if (auto error = ExpectModule(host, options.family, options.arguments[0])) {
+            return error;
+        }
+    }
+    const kmdemo::WideString module = Wide(options.arguments.empty() ? "" : options.arguments[0]);
+    const WCHAR* name = options.arguments.empty() ? nullptr : module.c_str();
+    CBaseKeyMapManager& manager = host.Manager(options.family);
+    manager.RestoreFactorySettings(name);
+    manager.SaveKeyMaps(name);
+    std::printf("%s restored to the factory assignments\n",
+                options.arguments.empty() ? "every key map" : options.arguments[0].c_str());
+    return std::nullopt;
+}
+
+std::optional<ToolError> PressCommand(const Options& options, MapperHost& host)
+{
+    KeyChord chord;
+    if (auto error = ExpectArguments(options, 1, 2)) {
+        return error;
+    }
+    const bool hasModule = options.arguments.size() == 2;
+    const std::string module = hasModule ? options.arguments[0] : "";
+    if (auto error = ParseKey(options.family, options.arguments.back(), chord)) {
+        return error;
+    }
+    if (hasModule) {
+        if (auto error = ExpectModule(host, options.family, module)) {
+            return error;
+        }
+    }
+    const kmdemo::HeldKeys held(HeldModifiers(options.family, chord));
+    if (!held.Pressed()) {
+        return ToolError{kExitFailed, "the system refused to hold the modifier keys; run the tool on a desktop"};
+    }
+    CBaseKeyMapManager& manager = host.Manager(options.family);
+    const kmdemo::WideString wideModule = Wide(module);
+    const WCHAR* name = hasModule ? wideModule.c_str() : nullptr;
+    // What fired is what the command service saw: a top-layer command that
+    // the jog manager fires on its own is not in DispatchVKey's result.
+    std::string where = "top layer";
+    std::vector<FiredCommand> commands;
+    if (options.family == Family::Jog) {
+        manager.DispatchVKey(name, kJogKey, JogCode(chord), 0);
+        commands = host.TakeFired();
+        where = hasModule ? module + " or the top layer" : "top layer";
+    } else {
+        manager.DispatchTopLayerVKey(kKeyDown, chord.key, kKeyData);
+        commands = host.TakeFired();
+        if (commands.empty() && hasModule) {
+            manager.DispatchVKey(name, kKeyDown, chord.key, kKeyData);
+            commands = host.TakeFired();
+            where = module;
+        }
+    }
+    const std::string key = KeyText(options.family, chord);
+    if (options.json) {
+        nlohmann::json fired = nlohmann::json::array();
+        for (const FiredCommand& command : commands) {
+            fired.push_back({{"module", command.module}, {"command", command.cmd}, {"via", where},
+                             {"toggle", command.toggle}});
+        }
+        std::printf("%s\n", nlohmann::json{{"key", key}, {"fired", fired}}.dump(2).c_str());
+        return std::nullopt;
+    }
+    if (commands.empty()) {
+        std::printf("%s fired nothing\n", key.c_str());
+        return std::nullopt;
+    }
+    for (const FiredCommand& command : commands) {
+        std::printf("%s fired %s command %s (via %s), toggle %d\n", key.c_str(), command.module.c_str(),
+                    Hex4(command.cmd).c_str(), where.c_str(), static_cast<int>(command.toggle));
+    }
+    return std::nullopt;
+}
+
+}  // namespace keymap_tool

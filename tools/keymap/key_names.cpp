@@ -1,0 +1,215 @@
+#include "tools/keymap/key_names.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+#include "jog/jog_key_code.h"
+#include "keymap/modifier_combination.h"
+
+namespace keymap_tool {
+
+namespace {
+
+struct NamedKey {
+    std::string_view name;
+    UINT key;
+};
+
+// Canonical names of the keys that have no one-letter label of their own.
+constexpr std::array<NamedKey, 36> kNamedKeys{{
+    {"Backspace", 0x08}, {"Tab", 0x09},     {"Enter", 0x0D},    {"Pause", 0x13},   {"CapsLock", 0x14},
+    {"Esc", 0x1B},       {"Space", 0x20},   {"PageUp", 0x21},   {"PageDown", 0x22}, {"End", 0x23},
+    {"Home", 0x24},      {"Left", 0x25},    {"Up", 0x26},       {"Right", 0x27},   {"Down", 0x28},
+    {"PrintScreen", 0x2C}, {"Insert", 0x2D}, {"Delete", 0x2E},  {"Num0", 0x60},    {"Num1", 0x61},
+    {"Num2", 0x62},      {"Num3", 0x63},    {"Num4", 0x64},     {"Num5", 0x65},    {"Num6", 0x66},
+    {"Num7", 0x67},      {"Num8", 0x68},    {"Num9", 0x69},     {"Num*", 0x6A},    {"Num+", 0x6B},
+    {"Num-", 0x6D},      {"Num.", 0x6E},    {"Num/", 0x6F},     {"NumLock", 0x90}, {"ScrollLock", 0x91},
+    {"Apps", 0x5D},
+}};
+
+// The US labels of the punctuation keys.
+constexpr std::array<NamedKey, 11> kPunctuation{{
+    {";", 0xBA}, {"=", 0xBB}, {",", 0xBC}, {"-", 0xBD}, {".", 0xBE}, {"/", 0xBF},
+    {"`", 0xC0}, {"[", 0xDB}, {"\\", 0xDC}, {"]", 0xDD}, {"'", 0xDE},
+}};
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    return lower;
+}
+
+std::optional<UINT> ParseHex(std::string_view text, UINT limit)
+{
+    if (text.size() < 3 || text.size() > 10 || Lower(text.substr(0, 2)) != "0x") {
+        return std::nullopt;
+    }
+    unsigned long long value = 0;
+    for (const char c : text.substr(2)) {
+        if (std::isxdigit(static_cast<unsigned char>(c)) == 0) {
+            return std::nullopt;
+        }
+        const std::string digit(1, c);
+        value = value * 16 + std::stoull(digit, nullptr, 16);
+    }
+    if (value > limit) {
+        return std::nullopt;
+    }
+    return static_cast<UINT>(value);
+}
+
+std::optional<UINT> ParseKeyPart(std::string_view part)
+{
+    const std::string lower = Lower(part);
+    for (const std::span<const NamedKey> table : {std::span<const NamedKey>(kNamedKeys),
+                                                  std::span<const NamedKey>(kPunctuation)}) {
+        for (const NamedKey& named : table) {
+            if (Lower(named.name) == lower) {
+                return named.key;
+            }
+        }
+    }
+    if (lower.size() == 1 && std::isalnum(static_cast<unsigned char>(lower[0])) != 0) {
+        return static_cast<UINT>(std::toupper(static_cast<unsigned char>(lower[0])));
+    }
+    if (lower.size() >= 2 && lower[0] == 'f' && std::all_of(lower.begin() + 1, lower.end(), ::isdigit)) {
+        const int number = std::stoi(lower.substr(1));
+        if (number >= 1 && number <= 24) {
+            return static_cast<UINT>(0x70 + number - 1);
+        }
+        return std::nullopt;
+    }
+    return ParseHex(part, 0xFF);
+}
+
+// Takes the modifier prefixes ("Shift+", "Ctrl+", "Alt+" in any order and
+// case) off the name; false when one is repeated.
+bool TakeModifiers(std::string_view& rest, KeyChord& chord, bool allowAlt)
+{
+    for (;;) {
+        const std::size_t plus = rest.find('+');
+        if (plus == std::string_view::npos || plus + 1 == rest.size()) {
+            return true;
+        }
+        const std::string word = Lower(rest.substr(0, plus));
+        bool* flag = word == "shift" ? &chord.shift
+                     : word == "ctrl" || word == "control" ? &chord.ctrl
+                     : word == "alt" && allowAlt ? &chord.alt
+                                                 : nullptr;
+        if (flag == nullptr) {
+            return true;
+        }
+        if (*flag) {
+            return false;
+        }
+        *flag = true;
+        rest.remove_prefix(plus + 1);
+    }
+}
+
+std::string ModifierPrefix(const KeyChord& chord)
+{
+    std::string prefix;
+    prefix += chord.ctrl ? "Ctrl+" : "";
+    prefix += chord.shift ? "Shift+" : "";
+    prefix += chord.alt ? "Alt+" : "";
+    return prefix;
+}
+
+std::string Hex(UINT value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+}  // namespace
+
+std::optional<KeyChord> ParseKeyboardKey(const std::string& name)
+{
+    KeyChord chord;
+    std::string_view rest(name);
+    if (!TakeModifiers(rest, chord, true)) {
+        return std::nullopt;
+    }
+    const std::optional<UINT> key = ParseKeyPart(rest);
+    if (!key || *key == 0) {
+        return std::nullopt;
+    }
+    chord.key = *key;
+    return chord;
+}
+
+std::optional<KeyChord> ParseJogKey(const std::string& name)
+{
+    KeyChord chord;
+    std::string_view rest(name);
+    if (!TakeModifiers(rest, chord, false) || Lower(rest.substr(0, 4)) != "jog ") {
+        return std::nullopt;
+    }
+    const std::optional<UINT> code = ParseHex(rest.substr(4), 0x3FFFFFFF);
+    if (!code) {
+        return std::nullopt;
+    }
+    chord.shift = chord.shift || keymap::JogCodeHasShift(*code);
+    chord.ctrl = chord.ctrl || keymap::JogCodeHasCtrl(*code);
+    chord.key = *code & JOGKEY_CODEMASK;
+    return chord;
+}
+
+std::string KeyboardKeyName(const KeyChord& chord)
+{
+    const std::string prefix = ModifierPrefix(chord);
+    for (const NamedKey& named : kNamedKeys) {
+        if (named.key == chord.key) {
+            return prefix + std::string(named.name);
+        }
+    }
+    for (const NamedKey& named : kPunctuation) {
+        if (named.key == chord.key) {
+            return prefix + std::string(named.name);
+        }
+    }
+    const bool letterOrDigit = (chord.key >= '0' && chord.key <= '9') || (chord.key >= 'A' && chord.key <= 'Z');
+    if (letterOrDigit) {
+        return prefix + std::string(1, static_cast<char>(chord.key));
+    }
+    if (chord.key >= 0x70 && chord.key <= 0x87) {
+        return prefix + "F" + std::to_string(chord.key - 0x70 + 1);
+    }
+    return prefix + Hex(chord.key, 2);
+}
+
+std::string JogKeyName(const KeyChord& chord)
+{
+    return ModifierPrefix(KeyChord{0, chord.shift, chord.ctrl, false}) + "Jog " + Hex(chord.key, 2);
+}
+
+UINT ModifierIndex(const KeyChord& chord)
+{
+    return keymap::ModifierIndexOf(chord.shift, chord.ctrl, chord.alt);
+}
+
+KeyChord ChordOfIndex(UINT index, UINT key)
+{
+    for (UINT mask = 0; mask < 8; ++mask) {
+        const KeyChord chord{key, (mask & 1u) != 0, (mask & 2u) != 0, (mask & 4u) != 0};
+        if (ModifierIndex(chord) == index) {
+            return chord;
+        }
+    }
+    return KeyChord{key};
+}
+
+UINT JogCode(const KeyChord& chord)
+{
+    return chord.key | (chord.shift ? JOGKEY_SHIFT : 0u) | (chord.ctrl ? JOGKEY_CTRL : 0u);
+}
+
+}  // namespace keymap_tool

@@ -1,0 +1,121 @@
+#include "tools/keymap/mapper_host.h"
+
+#include <cstdio>
+#include <iterator>
+
+#include "host/session.h"
+#include "jog/jog_key_map_manager.h"
+#include "keyboard/key_map_manager.h"
+#include "host/settings_store.h"
+#include "refhost/reference_host.h"
+#include "tools/kmdemo/wide_text.h"
+
+namespace keymap_tool {
+
+namespace {
+
+void PrintTraceLine(void*, UINT channel, UINT level, const WCHAR* line)
+{
+    std::fprintf(stderr, "trace [%u/%u] %s\n", channel, level, kmdemo::ToUtf8(line).c_str());
+}
+
+}  // namespace
+
+std::string FamilyName(Family family) { return family == Family::Jog ? "JOG" : "KEYBOARD"; }
+
+MapperHost::MapperHost(const SettingsFolder& folder) : m_folder(folder) {}
+
+MapperHost::~MapperHost()
+{
+    if (m_started) {
+        m_api.UnregisterMapper(&m_record);
+        m_api.RemoveMapper(&m_record);
+    }
+    if (m_servicesSet) {
+        RefHost_Reset();
+        CSessionManager::SetCurrentUserPath(nullptr);
+        CSiteManager::SetBasePath(nullptr);
+    }
+}
+
+bool MapperHost::Start(bool trace, std::string& error)
+{
+    const kmdemo::WideString base = kmdemo::ToWide(m_folder.base);
+    if (base.size() >= std::size(m_record.szBasePath)) {
+        error = "the settings folder's path is too long: " + m_folder.base.string() + "; name a shorter one";
+        return false;
+    }
+    m_library.emplace(kmdemo::ProgramFolder() / kmdemo::KeymapperFileName());
+    if (!m_library->IsLoaded()) {
+        error = "cannot load the key mapper: " + m_library->Error() + "; keep it beside the tool";
+        return false;
+    }
+    const std::vector<std::string> missing = m_api.Bind(*m_library);
+    if (!missing.empty()) {
+        error = "the key mapper lacks the export " + missing.front() + "; rebuild it";
+        return false;
+    }
+    CSiteManager::SetBasePath(base.c_str());
+    CSessionManager::SetCurrentUserPath(kmdemo::ToWide(m_folder.UserFolder()).c_str());
+    RefHost_SetCommandHandler(&MapperHost::FireCommand, this);
+    if (trace) {
+        RefHost_SetTraceSink(&PrintTraceLine, nullptr);
+    }
+    m_servicesSet = true;
+    m_record.cbSize = sizeof m_record;
+    m_record.dwVersion = KQMAIN_VERSION;
+    base.copy(m_record.szBasePath, std::size(m_record.szBasePath) - 1);
+    if (m_api.InitMapper(&m_record) != 1 || m_record.pKeyMapManager == nullptr ||
+        m_record.pJogKeyMapManager == nullptr) {
+        error = "the key mapper did not start";
+        return false;
+    }
+    m_started = true;
+    m_keyboardModules = DiscoverModules(m_folder, "KEYBOARD");
+    m_jogModules = DiscoverModules(m_folder, "JOG");
+    return RegisterAll(Family::Keyboard, error) && RegisterAll(Family::Jog, error);
+}
+
+bool MapperHost::RegisterAll(Family family, std::string& error)
+{
+    CBaseKeyMapManager& manager = Manager(family);
+    UINT id = 0;
+    for (const std::string& module : Modules(family)) {
+        const kmdemo::WideString name(module.begin(), module.end());
+        if (manager.RegisterModule(++id, nullptr, name.c_str(), name.c_str(), 0) != 1) {
+            error = "the " + FamilyName(family) + " manager refused the module '" + module +
+                    "'; check its section name with 'keymap check'";
+            return false;
+        }
+    }
+    manager.EnableGlobalLayer(KMF_TOPLAYER, TRUE);
+    return true;
+}
+
+CBaseKeyMapManager& MapperHost::Manager(Family family)
+{
+    if (family == Family::Jog) {
+        return *m_record.pJogKeyMapManager;
+    }
+    return *m_record.pKeyMapManager;
+}
+
+const std::vector<std::string>& MapperHost::Modules(Family family) const
+{
+    return family == Family::Jog ? m_jogModules : m_keyboardModules;
+}
+
+std::vector<FiredCommand> MapperHost::TakeFired()
+{
+    std::vector<FiredCommand> fired;
+    fired.swap(m_fired);
+    return fired;
+}
+
+int MapperHost::FireCommand(void* context, const WCHAR* module, UINT cmd, LONG toggle, int, MSG*)
+{
+    static_cast<MapperHost*>(context)->m_fired.push_back(FiredCommand{kmdemo::ToUtf8(module), cmd, toggle});
+    return 1;
+}
+
+}  // namespace keymap_tool

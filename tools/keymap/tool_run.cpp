@@ -1,0 +1,69 @@
+#include "tools/keymap/tool_run.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "tools/keymap/check_command.h"
+#include "tools/keymap/commands.h"
+#include "tools/keymap/demo_command.h"
+#include "tools/keymap/options.h"
+#include "tools/kmdemo/library_loader.h"
+
+namespace keymap_tool {
+
+namespace {
+
+std::optional<ToolError> Init(const Options& options)
+{
+    std::string problem;
+    if (!InitFolder(options.folder, kmdemo::ProgramFolder() / "kmdemo-sample", problem)) {
+        return ToolError{kExitFailed, problem};
+    }
+    std::printf("laid out %s for user %s from the sample factory settings\n", options.folder.base.string().c_str(),
+                options.folder.user.c_str());
+    return std::nullopt;
+}
+
+std::optional<ToolError> RunWithMapper(const Options& options)
+{
+    std::error_code failure;
+    if (!std::filesystem::is_regular_file(options.folder.FactoryFile(), failure)) {
+        return ToolError{kExitFailed, "no settings in " + options.folder.base.string() +
+                                                       "; run 'keymap init' or name the folder with --settings"};
+    }
+    MapperHost host(options.folder);
+    std::string problem;
+    if (!host.Start(options.trace, problem)) {
+        return ToolError{kExitFailed, problem};
+    }
+    return RunMapperCommand(options, host);
+}
+
+}  // namespace
+
+std::optional<ToolError> RunTool(const std::vector<std::string>& arguments)
+{
+    Options options;
+    if (auto error = ParseOptions(arguments, options)) {
+        return error;
+    }
+    if (options.help) {
+        std::printf("%s", UsageText());
+        return std::nullopt;
+    }
+    if (options.command == "init") {
+        return Init(options);
+    }
+    if (options.command == "demo") {
+        return DemoCommand(options);
+    }
+    if (options.command == "check") {
+        return CheckCommand(options);
+    }
+    if (!IsMapperCommand(options.command)) {
+        return ToolError{kExitUsage, "unknown command '" + options.command + "'; see 'keymap --help'"};
+    }
+    return RunWithMapper(options);
+}
+
+}  // namespace keymap_tool
