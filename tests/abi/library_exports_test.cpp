@@ -21,7 +21,7 @@
 #include "platform/win32.h"
 #include "refhost/reference_host.h"
 #include "tests/keymap/key_presses.h"
-#include "tests/support/shared_library.h"
+#include "tools/common/library_loader.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -61,7 +61,7 @@ struct FiredCommand {
 
 class LibraryExportsTest : public ::testing::Test {
 protected:
-    kmtest::SharedLibrary library{kmtest::KeymapperFileName()};
+    kmtools::LoadedLibrary library{kmtools::ProgramFolder() / kmtools::KeymapperFileName()};
 };
 
 TEST_F(LibraryExportsTest, LoadsByFileName)

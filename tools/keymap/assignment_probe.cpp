@@ -3,7 +3,7 @@
 #include <array>
 
 #include "tools/keymap/key_names.h"
-#include "tools/kmdemo/wide_text.h"
+#include "tools/common/wide_text.h"
 
 namespace keymap_tool {
 
@@ -25,7 +25,7 @@ std::vector<UINT> ModifierIndices(Family family)
 
 std::vector<Assignment> ProbeAssignments(CBaseKeyMapManager& manager, Family family, const std::string& module)
 {
-    const kmdemo::WideString name(module.begin(), module.end());
+    const kmtools::WideString name(module.begin(), module.end());
     std::vector<Assignment> found;
     for (const UINT modifier : ModifierIndices(family)) {
         for (UINT key = 0; key < kProbedKeys; ++key) {
@@ -34,7 +34,7 @@ std::vector<Assignment> ProbeAssignments(CBaseKeyMapManager& manager, Family fam
                 manager.GetCmdFromVKeyCode(name.c_str(), modifier, key, owner.data(), static_cast<UINT>(owner.size()));
             owner.back() = 0;
             if (cmd != 0) {
-                found.push_back(Assignment{modifier, key, cmd, kmdemo::ToUtf8(owner.data())});
+                found.push_back(Assignment{modifier, key, cmd, kmtools::ToUtf8(owner.data())});
             }
         }
     }

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/utility_library.h"
-#include "tools/kmdemo/wide_text.h"
+#include "tools/common/wide_text.h"
 
 namespace keymap_tool {
 
@@ -25,7 +25,7 @@ struct HeapText {
 // The file as the key mapper's reader gets it; nothing when it cannot be read.
 std::optional<std::string> ReadAsTheLibrary(const std::filesystem::path& file)
 {
-    const std::unique_ptr<char, HeapText> text(ReadStringFromFileA(kmdemo::ToWide(file).c_str(), CP_ACP));
+    const std::unique_ptr<char, HeapText> text(ReadStringFromFileA(kmtools::ToWide(file).c_str(), CP_ACP));
     if (!text) {
         return std::nullopt;
     }

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/keymap/command_arguments.h"
-#include "tools/kmdemo/held_keys.h"
-#include "tools/kmdemo/wide_text.h"
+#include "tools/common/held_keys.h"
+#include "tools/common/wide_text.h"
 
 namespace keymap_tool {
 
@@ -16,7 +16,7 @@ constexpr UINT kKeyDown = 0x0100;  // WM_KEYDOWN
 constexpr UINT kJogKey = 0x066D;   // WM_JOGKEY
 constexpr LONG kKeyData = 1;       // one press, no repeat
 
-kmdemo::WideString Wide(const std::string& text) { return kmdemo::WideString(text.begin(), text.end()); }
+kmtools::WideString Wide(const std::string& text) { return kmtools::WideString(text.begin(), text.end()); }
 
 std::string KeyText(Family family, const KeyChord& chord)
 {
@@ -60,7 +60,7 @@ std::optional<ToolError> SetCommand(const Options& options, MapperHost& host)
     if (auto error = ExpectModule(host, options.family, module)) {
         return error;
     }
-    const kmdemo::WideString owner = Wide(options.owner.value_or(""));
+    const kmtools::WideString owner = Wide(options.owner.value_or(""));
     CBaseKeyMapManager& manager = host.Manager(options.family);
     if (manager.SetKeyCode(Wide(module).c_str(), ModifierIndex(chord), options.owner ? owner.c_str() : nullptr,
                            chord.key, cmd) != 1) {
@@ -105,7 +105,7 @@ std::optional<ToolError> ResetCommand(const Options& options, MapperHost& host)
             return error;
         }
     }
-    const kmdemo::WideString module = Wide(options.arguments.empty() ? "" : options.arguments[0]);
+    const kmtools::WideString module = Wide(options.arguments.empty() ? "" : options.arguments[0]);
     const WCHAR* name = options.arguments.empty() ? nullptr : module.c_str();
     CBaseKeyMapManager& manager = host.Manager(options.family);
     manager.RestoreFactorySettings(name);
@@ -131,12 +131,12 @@ std::optional<ToolError> PressCommand(const Options& options, MapperHost& host)
             return error;
         }
     }
-    const kmdemo::HeldKeys held(HeldModifiers(options.family, chord));
+    const kmtools::HeldKeys held(HeldModifiers(options.family, chord));
     if (!held.Pressed()) {
         return ToolError{kExitFailed, "the system refused to hold the modifier keys; run the tool on a desktop"};
     }
     CBaseKeyMapManager& manager = host.Manager(options.family);
-    const kmdemo::WideString wideModule = Wide(module);
+    const kmtools::WideString wideModule = Wide(module);
     const WCHAR* name = hasModule ? wideModule.c_str() : nullptr;
     // What fired is what the command service saw: a top-layer command that
     // the jog manager fires on its own is not in DispatchVKey's result.

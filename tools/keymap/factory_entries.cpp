@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "tools/keymap/assignment_probe.h"
-#include "tools/kmdemo/wide_text.h"
+#include "tools/common/wide_text.h"
 
 namespace keymap_tool {
 

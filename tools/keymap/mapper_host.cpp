@@ -8,7 +8,7 @@
 #include "keyboard/key_map_manager.h"
 #include "host/settings_store.h"
 #include "refhost/reference_host.h"
-#include "tools/kmdemo/wide_text.h"
+#include "tools/common/wide_text.h"
 
 namespace keymap_tool {
 
@@ -16,7 +16,7 @@ namespace {
 
 void PrintTraceLine(void*, UINT channel, UINT level, const WCHAR* line)
 {
-    std::fprintf(stderr, "trace [%u/%u] %s\n", channel, level, kmdemo::ToUtf8(line).c_str());
+    std::fprintf(stderr, "trace [%u/%u] %s\n", channel, level, kmtools::ToUtf8(line).c_str());
 }
 
 }  // namespace
@@ -40,12 +40,12 @@ MapperHost::~MapperHost()
 
 bool MapperHost::Start(bool trace, std::string& error)
 {
-    const kmdemo::WideString base = kmdemo::ToWide(m_folder.base);
+    const kmtools::WideString base = kmtools::ToWide(m_folder.base);
     if (base.size() >= std::size(m_record.szBasePath)) {
         error = "the settings folder's path is too long: " + m_folder.base.string() + "; name a shorter one";
         return false;
     }
-    m_library.emplace(kmdemo::ProgramFolder() / kmdemo::KeymapperFileName());
+    m_library.emplace(kmtools::ProgramFolder() / kmtools::KeymapperFileName());
     if (!m_library->IsLoaded()) {
         error = "cannot load the key mapper: " + m_library->Error() + "; keep it beside the tool";
         return false;
@@ -56,7 +56,7 @@ bool MapperHost::Start(bool trace, std::string& error)
         return false;
     }
     CSiteManager::SetBasePath(base.c_str());
-    CSessionManager::SetCurrentUserPath(kmdemo::ToWide(m_folder.UserFolder()).c_str());
+    CSessionManager::SetCurrentUserPath(kmtools::ToWide(m_folder.UserFolder()).c_str());
     RefHost_SetCommandHandler(&MapperHost::FireCommand, this);
     if (trace) {
         RefHost_SetTraceSink(&PrintTraceLine, nullptr);
@@ -81,7 +81,7 @@ bool MapperHost::RegisterAll(Family family, std::string& error)
     CBaseKeyMapManager& manager = Manager(family);
     UINT id = 0;
     for (const std::string& module : Modules(family)) {
-        const kmdemo::WideString name(module.begin(), module.end());
+        const kmtools::WideString name(module.begin(), module.end());
         if (manager.RegisterModule(++id, nullptr, name.c_str(), name.c_str(), 0) != 1) {
             error = "the " + FamilyName(family) + " manager refused the module '" + module +
                     "'; check its section name with 'keymap check'";
@@ -114,7 +114,7 @@ std::vector<FiredCommand> MapperHost::TakeFired()
 
 int MapperHost::FireCommand(void* context, const WCHAR* module, UINT cmd, LONG toggle, int, MSG*)
 {
-    static_cast<MapperHost*>(context)->m_fired.push_back(FiredCommand{kmdemo::ToUtf8(module), cmd, toggle});
+    static_cast<MapperHost*>(context)->m_fired.push_back(FiredCommand{kmtools::ToUtf8(module), cmd, toggle});
     return 1;
 }
 

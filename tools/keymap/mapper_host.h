@@ -10,8 +10,8 @@
 
 #include "host/host_record.h"
 #include "keyboard/base_key_map_manager.h"
-#include "tools/kmdemo/library_loader.h"
-#include "tools/kmdemo/mapper_api.h"
+#include "tools/common/library_loader.h"
+#include "tools/common/mapper_api.h"
 #include "tools/keymap/settings_folder.h"
 
 namespace keymap_tool {
@@ -37,7 +37,7 @@ public:
     bool Start(bool trace, std::string& error);
 
     CBaseKeyMapManager& Manager(Family family);
-    const kmdemo::MapperApi& Api() const { return m_api; }
+    const kmtools::MapperApi& Api() const { return m_api; }
     const std::vector<std::string>& Modules(Family family) const;
 
     // The commands fired since the last call, oldest first.
@@ -48,8 +48,8 @@ private:
     bool RegisterAll(Family family, std::string& error);
 
     SettingsFolder m_folder;
-    std::optional<kmdemo::LoadedLibrary> m_library;
-    kmdemo::MapperApi m_api;
+    std::optional<kmtools::LoadedLibrary> m_library;
+    kmtools::MapperApi m_api;
     tagKQMain m_record{};
     std::vector<std::string> m_keyboardModules;
     std::vector<std::string> m_jogModules;

@@ -9,7 +9,7 @@
 #include "tools/keymap/assignment_probe.h"
 #include "tools/keymap/command_arguments.h"
 #include "tools/keymap/factory_entries.h"
-#include "tools/kmdemo/wide_text.h"
+#include "tools/common/wide_text.h"
 
 namespace keymap_tool {
 
@@ -28,7 +28,7 @@ std::vector<KeyMapRecord>* g_collected = nullptr;
 
 int CollectKeyMap(tagKBMapInfo* info, DWORD)
 {
-    g_collected->push_back(KeyMapRecord{kmdemo::ToUtf8(info->szName), kmdemo::ToUtf8(info->szTitle), info->dwFlags,
+    g_collected->push_back(KeyMapRecord{kmtools::ToUtf8(info->szName), kmtools::ToUtf8(info->szTitle), info->dwFlags,
                                         info->nID});
     return 0;
 }

@@ -7,7 +7,7 @@
 #include "tools/keymap/commands.h"
 #include "tools/keymap/demo_command.h"
 #include "tools/keymap/options.h"
-#include "tools/kmdemo/library_loader.h"
+#include "tools/common/library_loader.h"
 
 namespace keymap_tool {
 
@@ -16,7 +16,7 @@ namespace {
 std::optional<ToolError> Init(const Options& options)
 {
     std::string problem;
-    if (!InitFolder(options.folder, kmdemo::ProgramFolder() / "kmdemo-sample", problem)) {
+    if (!InitFolder(options.folder, kmtools::ProgramFolder() / "kmdemo-sample", problem)) {
         return ToolError{kExitFailed, problem};
     }
     std::printf("laid out %s for user %s from the sample factory settings\n", options.folder.base.string().c_str(),

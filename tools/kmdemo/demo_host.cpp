@@ -7,7 +7,7 @@
 #include "host/session.h"
 #include "host/settings_store.h"
 #include "refhost/reference_host.h"
-#include "tools/kmdemo/wide_text.h"
+#include "tools/common/wide_text.h"
 
 namespace kmdemo {
 
@@ -51,14 +51,14 @@ bool DemoHost::Start(const fs::path& factoryFolder, const fs::path& workFolder, 
     if (!LayOutFolder(factoryFolder, workFolder, error)) {
         return false;
     }
-    const WideString base = ToWide(workFolder);
+    const kmtools::WideString base = kmtools::ToWide(workFolder);
     if (base.size() >= std::size(m_record.szBasePath)) {
         error = "the folder's path is too long for the host record: " + workFolder.string();
         return false;
     }
     m_userFolder = workFolder / "Users" / "demo";
     CSiteManager::SetBasePath(base.c_str());
-    CSessionManager::SetCurrentUserPath(ToWide(m_userFolder).c_str());
+    CSessionManager::SetCurrentUserPath(kmtools::ToWide(m_userFolder).c_str());
     m_record.cbSize = sizeof m_record;
     m_record.dwVersion = KQMAIN_VERSION;
     base.copy(m_record.szBasePath, std::size(m_record.szBasePath) - 1);
@@ -77,7 +77,7 @@ std::vector<FiredCommand> DemoHost::TakeFired()
 // The command service's part: carry the command out, here by printing it.
 int DemoHost::FireCommand(void* context, const WCHAR* module, UINT cmd, LONG toggle, int, MSG* message)
 {
-    const FiredCommand fired{ToUtf8(module), cmd, toggle};
+    const FiredCommand fired{kmtools::ToUtf8(module), cmd, toggle};
     std::printf("   fired: %s command 0x%04X, toggle %d (message 0x%X, key 0x%08X)\n", fired.module.c_str(),
                 cmd, static_cast<int>(toggle), message != nullptr ? message->message : 0u,
                 message != nullptr ? static_cast<unsigned>(message->wParam) : 0u);

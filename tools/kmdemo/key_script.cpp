@@ -4,8 +4,8 @@
 #include <string>
 
 #include "refhost/reference_host.h"
-#include "tools/kmdemo/held_keys.h"
-#include "tools/kmdemo/wide_text.h"
+#include "tools/common/held_keys.h"
+#include "tools/common/wide_text.h"
 
 namespace kmdemo {
 
@@ -88,10 +88,10 @@ bool RunStep(const ScriptStep& step, DemoHost& host, CBaseKeyMapManager& keyboar
 {
     if (step.firedModule != nullptr) {
         const std::string module = step.firedModule;
-        const WideString wide(module.begin(), module.end());
+        const kmtools::WideString wide(module.begin(), module.end());
         RefHost_SetCommandChecked(wide.c_str(), step.firedCmd, step.checked ? TRUE : FALSE);
     }
-    const HeldKeys keys(step.held);
+    const kmtools::HeldKeys keys(step.held);
     if (!keys.Pressed()) {
         std::printf("   UNEXPECTED: the system refused to hold the keys\n");
         return false;

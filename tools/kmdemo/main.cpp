@@ -17,8 +17,8 @@
 #include "keyboard/key_map_manager.h"
 #include "tools/kmdemo/demo_host.h"
 #include "tools/kmdemo/key_script.h"
-#include "tools/kmdemo/library_loader.h"
-#include "tools/kmdemo/mapper_api.h"
+#include "tools/common/library_loader.h"
+#include "tools/common/mapper_api.h"
 #include "tools/kmdemo/session_steps.h"
 
 namespace {
@@ -32,7 +32,7 @@ struct Options {
 
 Options ReadOptions(int argc, char** argv)
 {
-    const fs::path programFolder = kmdemo::ProgramFolder();
+    const fs::path programFolder = kmtools::ProgramFolder();
     Options options{programFolder / "kmdemo-sample", programFolder / "kmdemo-settings"};
     if (argc > 1) {
         options.factoryFolder = argv[1];
@@ -53,7 +53,7 @@ int PlayScript(kmdemo::DemoHost& host, CBaseKeyMapManager& keyboard, CBaseKeyMap
     return failures;
 }
 
-int Run(const kmdemo::MapperApi& api, kmdemo::DemoHost& host)
+int Run(const kmtools::MapperApi& api, kmdemo::DemoHost& host)
 {
     tagKQMain& record = host.Record();
     if (!kmdemo::StartMapper(api, record)) {
@@ -73,12 +73,12 @@ int Run(const kmdemo::MapperApi& api, kmdemo::DemoHost& host)
 int main(int argc, char** argv)
 {
     const Options options = ReadOptions(argc, argv);
-    const fs::path libraryPath = kmdemo::ProgramFolder() / kmdemo::KeymapperFileName();
+    const fs::path libraryPath = kmtools::ProgramFolder() / kmtools::KeymapperFileName();
     std::printf("Key mapper demonstration host\n   library: %s\n   factory settings: %s\n   settings folder: %s\n",
                 libraryPath.string().c_str(), options.factoryFolder.string().c_str(),
                 options.workFolder.string().c_str());
-    const kmdemo::LoadedLibrary library(libraryPath);
-    kmdemo::MapperApi api;
+    const kmtools::LoadedLibrary library(libraryPath);
+    kmtools::MapperApi api;
     if (!kmdemo::BindLibrary(library, api)) {
         return 1;
     }

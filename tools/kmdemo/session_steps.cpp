@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/kmdemo/wide_text.h"
+#include "tools/common/wide_text.h"
 
 namespace kmdemo {
 
@@ -19,7 +19,7 @@ std::vector<std::string> g_listed;
 
 int CollectKeyMap(tagKBMapInfo* info, DWORD)
 {
-    g_listed.push_back(ToUtf8(info->szName) + " (\"" + ToUtf8(info->szTitle) + "\")");
+    g_listed.push_back(kmtools::ToUtf8(info->szName) + " (\"" + kmtools::ToUtf8(info->szTitle) + "\")");
     return 0;
 }
 
@@ -51,7 +51,7 @@ bool RegisterAll(CBaseKeyMapManager& manager, const char* family, std::initializ
     UINT id = 0;
     for (const Module& module : modules) {
         const int result = manager.RegisterModule(++id, nullptr, module.name, module.title, 0);
-        std::printf("   %s RegisterModule(%s) gave %d\n", family, ToUtf8(module.name).c_str(), result);
+        std::printf("   %s RegisterModule(%s) gave %d\n", family, kmtools::ToUtf8(module.name).c_str(), result);
         allRegistered = allRegistered && result == 1;
     }
     return allRegistered;
@@ -87,7 +87,7 @@ void PrintHeader(const char* title)
     std::printf("\n== %d. %s ==\n", ++s_number, title);
 }
 
-bool BindLibrary(const LoadedLibrary& library, MapperApi& api)
+bool BindLibrary(const kmtools::LoadedLibrary& library, kmtools::MapperApi& api)
 {
     PrintHeader("Load the key mapper by its file name and bind its exports");
     if (!library.IsLoaded()) {
@@ -102,7 +102,7 @@ bool BindLibrary(const LoadedLibrary& library, MapperApi& api)
     return missing.empty();
 }
 
-bool StartMapper(const MapperApi& api, tagKQMain& record)
+bool StartMapper(const kmtools::MapperApi& api, tagKQMain& record)
 {
     PrintHeader("Start: InitMapper with the host record");
     const int result = api.InitMapper(&record);
@@ -112,7 +112,7 @@ bool StartMapper(const MapperApi& api, tagKQMain& record)
     return result == 1 && record.pKeyMapManager != nullptr && record.pJogKeyMapManager != nullptr;
 }
 
-bool RegisterModules(const MapperApi& api, tagKQMain& record, CBaseKeyMapManager& keyboard,
+bool RegisterModules(const kmtools::MapperApi& api, tagKQMain& record, CBaseKeyMapManager& keyboard,
                      CBaseKeyMapManager& jog)
 {
     PrintHeader("Register modules, loading their key maps with the profile cache on");
@@ -147,7 +147,7 @@ bool EditAndSave(DemoHost& host, CBaseKeyMapManager& keyboard)
     return set == 1 && reloaded == kOpenInTimeline;
 }
 
-bool StopMapper(const MapperApi& api, tagKQMain& record)
+bool StopMapper(const kmtools::MapperApi& api, tagKQMain& record)
 {
     PrintHeader("Stop: UnregisterMapper, then RemoveMapper twice");
     const int unregistered = api.UnregisterMapper(&record);

@@ -6,7 +6,7 @@
 
 #include "platform/win32.h"
 
-namespace kmdemo {
+namespace kmtools {
 
 using WideString = std::basic_string<WCHAR>;
 
@@ -16,4 +16,4 @@ std::string ToUtf8(const WCHAR* text);
 // The path as the wide text that the host's interfaces take.
 WideString ToWide(const std::filesystem::path& path);
 
-}  // namespace kmdemo
+}  // namespace kmtools

@@ -1,8 +1,8 @@
-#include "tools/kmdemo/mapper_api.h"
+#include "tools/common/mapper_api.h"
 
 #include <type_traits>
 
-namespace kmdemo {
+namespace kmtools {
 
 namespace {
 
@@ -40,4 +40,4 @@ std::vector<std::string> MapperApi::Bind(const LoadedLibrary& library)
     return missing;
 }
 
-}  // namespace kmdemo
+}  // namespace kmtools

@@ -1,8 +1,8 @@
-#include "tools/kmdemo/library_loader.h"
+#include "tools/common/library_loader.h"
 
 #include <dlfcn.h>
 
-namespace kmdemo {
+namespace kmtools {
 
 LoadedLibrary::LoadedLibrary(const std::filesystem::path& path)
 {
@@ -33,4 +33,4 @@ std::filesystem::path ProgramFolder()
     return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
 }
 
-}  // namespace kmdemo
+}  // namespace kmtools

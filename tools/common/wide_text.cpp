@@ -1,8 +1,8 @@
-#include "tools/kmdemo/wide_text.h"
+#include "tools/common/wide_text.h"
 
 #include <vector>
 
-namespace kmdemo {
+namespace kmtools {
 
 std::string ToUtf8(const WCHAR* text)
 {
@@ -24,4 +24,4 @@ WideString ToWide(const std::filesystem::path& path)
     return WideString(text.begin(), text.end());
 }
 
-}  // namespace kmdemo
+}  // namespace kmtools

@@ -8,9 +8,9 @@
 #include "host/host_record.h"
 #include "keyboard/key_map_info.h"
 #include "platform/win32.h"
-#include "tools/kmdemo/library_loader.h"
+#include "tools/common/library_loader.h"
 
-namespace kmdemo {
+namespace kmtools {
 
 struct MapperApi {
     int (*InitMapper)(tagKQMain*) = nullptr;
@@ -26,4 +26,4 @@ struct MapperApi {
     std::vector<std::string> Bind(const LoadedLibrary& library);
 };
 
-}  // namespace kmdemo
+}  // namespace kmtools

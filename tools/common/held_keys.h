@@ -6,7 +6,7 @@
 
 #include "platform/win32.h"
 
-namespace kmdemo {
+namespace kmtools {
 
 class HeldKeys {
 public:
@@ -24,4 +24,4 @@ private:
     bool m_pressed = true;
 };
 
-}  // namespace kmdemo
+}  // namespace kmtools

@@ -1,10 +1,10 @@
-#include "tools/kmdemo/library_loader.h"
+#include "tools/common/library_loader.h"
 
 #include <vector>
 
 #include "platform/win32.h"
 
-namespace kmdemo {
+namespace kmtools {
 
 LoadedLibrary::LoadedLibrary(const std::filesystem::path& path)
 {
@@ -47,4 +47,4 @@ std::filesystem::path ProgramFolder()
     }
 }
 
-}  // namespace kmdemo
+}  // namespace kmtools

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace kmdemo {
+namespace kmtools {
 
 class LoadedLibrary {
 public:
@@ -38,4 +38,4 @@ const char* KeymapperFileName();
 // The folder that holds the running program.
 std::filesystem::path ProgramFolder();
 
-}  // namespace kmdemo
+}  // namespace kmtools

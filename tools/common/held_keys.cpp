@@ -1,6 +1,6 @@
-#include "tools/kmdemo/held_keys.h"
+#include "tools/common/held_keys.h"
 
-namespace kmdemo {
+namespace kmtools {
 
 namespace {
 
@@ -34,4 +34,4 @@ HeldKeys::~HeldKeys()
     }
 }
 
-}  // namespace kmdemo
+}  // namespace kmtools
