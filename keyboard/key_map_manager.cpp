@@ -2,7 +2,7 @@
 
 #include "keyboard/key_map_manager_impl_definition.h"
 #include "keyboard/keyboard_family.h"
-#include "keyboard/special_key.h"
+#include "keyboard/layout_key.h"
 #include "keymap/modifier_combination.h"
 
 template class CKeyMapManagerImpl<keyboard::KeyboardFamily>;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "keyboard/key_map_list.h"
-#include "keyboard/special_key.h"
+#include "keyboard/layout_key.h"
 #include "keymap/global_key_map.h"
 #include "keymap/keyboard_key_traits.h"
 #include "keymap/module_key_map.h"

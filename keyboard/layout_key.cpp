@@ -1,4 +1,4 @@
-#include "keyboard/special_key.h"
+#include "keyboard/layout_key.h"
 
 #include <array>
 

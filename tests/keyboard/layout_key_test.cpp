@@ -4,7 +4,7 @@
 // with English they keep every assignment.
 #include <gtest/gtest.h>
 
-#include "tests/keyboard/special_key_fixture.h"
+#include "tests/keyboard/layout_key_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/keyboard/special_key_fixture.h"
+#include "tests/keyboard/layout_key_fixture.h"
 
 namespace {
 
