@@ -14,6 +14,7 @@ need g++
 need googletest
 need locales
 need nlohmann-json3-dev
+need libcli11-dev
 if [ "$want" = all ]; then
     need g++-mingw-w64-x86-64
     need wine64

@@ -88,6 +88,14 @@ TEST_F(KeymapTool, SetOnALayerNamesTheOwner)
     EXPECT_THAT(Ok({"press", "Mixer", "F2"}), HasSubstr("fired Help command 0x0902 (via top layer)"));
 }
 
+// Jog codes are not confined to the range of virtual keys.
+TEST_F(KeymapTool, ShowAndListFindJogCodesAboveTheVirtualKeys)
+{
+    Ok({"set", "--jog", "Mixer", "Shift+Jog 0x1234", "0x10"});
+    EXPECT_THAT(Ok({"show", "--jog", "Mixer"}), HasSubstr("Shift+Jog 0x1234   0x0010  user"));
+    EXPECT_THAT(Ok({"list", "--jog"}), HasSubstr("id 1: none 3, Shift 1\n"));
+}
+
 TEST_F(KeymapTool, ResetRestoresTheFactoryAssignments)
 {
     Ok({"unset", "Mixer", "M"});
@@ -101,7 +109,7 @@ TEST_F(KeymapTool, ResetRestoresTheFactoryAssignments)
 TEST_F(KeymapTool, JsonOutputParsesBackToWhatTheTextSays)
 {
     Ok({"set", "Mixer", "Ctrl+Shift+F5", "0x0250"});
-    const nlohmann::json listed = nlohmann::json::parse(Ok({"--json", "list"}));
+    const nlohmann::json listed = nlohmann::json::parse(Ok({"list", "--json"}));
     ASSERT_EQ(listed.size(), 4u);
     EXPECT_EQ(listed[1]["name"], "Mixer");
     EXPECT_EQ(listed[1]["counts"], nlohmann::json({{"none", 2}, {"Ctrl", 1}, {"Ctrl+Shift", 1}}));
@@ -178,7 +186,19 @@ TEST_F(KeymapTool, TraceShowsTheLibrarysLinesOnStandardError)
     EXPECT_EQ(Run({"list"}).err, "");
     const kmtest::ProcessResult traced = Run({"--trace", "list"});
     EXPECT_EQ(traced.status, 0);
-    EXPECT_THAT(traced.err, HasSubstr("trace ["));
+    EXPECT_THAT(traced.err, HasSubstr("trace [10/2] Register Module Mixer\ntrace ["));
+}
+
+TEST_F(KeymapTool, HelpNamesEveryCommandAndEachCommandsOptions)
+{
+    const std::string help = Ok({"--help"});
+    for (const char* command : {"init", "list", "show", "set", "unset", "reset", "press", "conflicts", "check", "demo"}) {
+        EXPECT_THAT(help, HasSubstr(std::string("\n  ") + command + " ")) << command;
+    }
+    const std::string setHelp = Ok({"set", "--help"});
+    EXPECT_THAT(setHelp, HasSubstr("MODULE KEY COMMAND"));
+    EXPECT_THAT(setHelp, HasSubstr("--owner MODULE"));
+    EXPECT_THAT(setHelp, Not(HasSubstr("--json")));
 }
 
 TEST_F(KeymapTool, PressFiresWhatTheFactorySettingsAssign)
@@ -222,10 +242,13 @@ TEST_F(KeymapTool, ErrorsNameTheProblemAndTheFixWithTheirStatus)
         {{"set", "Mixer", "F3", "12x"}, 2, "cannot read the command number '12x'"},
         {{"set", "Mixer", "F3", "0x10000"}, 2, "out of range"},
         {{"set", "--jog", "Mixer", "F3", "0x1"}, 2, "write it like 'Shift+Jog 0x01'"},
-        {{"show"}, 2, "wrong number of arguments for 'show'"},
-        {{"frobnicate"}, 2, "unknown command 'frobnicate'"},
-        {{"list", "--colour"}, 2, "unknown option --colour"},
-        {{"list", "--user"}, 2, "the option --user needs a value"},
+        {{"show"}, 2, "wrong number of arguments for 'show': it takes MODULE; see 'keymap show --help'"},
+        {{"list", "Mixer"}, 2, "wrong number of arguments for 'list': it takes no arguments"},
+        {{"frobnicate"}, 2, "unknown command 'frobnicate'; see 'keymap --help'"},
+        {{"list", "--colour"}, 2, "unknown option --colour; see 'keymap list --help'"},
+        {{"conflicts", "--jog"}, 2, "unknown option --jog"},
+        {{"set", "Mixer", "F3", "0x1", "--owner"}, 2, "--owner: 1 required MODULE missing"},
+        {{"list", "--user"}, 2, "--user: 1 required NAME missing"},
         {{"list", "--user", ".."}, 2, "the user name '..' is not a plain folder name"},
         {{"list", "--user", "a/b"}, 2, "the user name 'a/b' is not a plain folder name"},
     };

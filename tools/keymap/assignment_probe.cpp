@@ -1,34 +1,44 @@
 #include "tools/keymap/assignment_probe.h"
 
 #include <array>
+#include <set>
 
 #include "tools/keymap/key_names.h"
+#include "tools/keymap/stored_lists.h"
 #include "tools/common/wide_text.h"
 
 namespace keymap_tool {
 
 namespace {
 
-// Keyboard keys are virtual keys; the jog keys of our controllers lie in the
-// same range of plain codes.
-constexpr UINT kProbedKeys = 0x100;
+// Keyboard keys are virtual keys, all below 0x100; most jog keys lie in the
+// same range, and the stored lists name any other code that may be assigned.
+constexpr UINT kEveryVirtualKey = 0x100;
+
+std::set<UINT> KeysToProbe(const SettingsFolder& folder, Family family, const std::string& module)
+{
+    std::set<UINT> keys;
+    for (UINT key = 0; key < kEveryVirtualKey; ++key) {
+        keys.insert(key);
+    }
+    for (const auto& entries : {FactoryEntries(folder, family, module), LoadedEntries(folder, family, module)}) {
+        for (const StoredEntry& entry : entries) {
+            keys.insert(entry.key);
+        }
+    }
+    return keys;
+}
 
 }  // namespace
 
-std::vector<UINT> ModifierIndices(Family family)
-{
-    if (family == Family::Jog) {
-        return {0, 1, 2, 4};
-    }
-    return {0, 1, 2, 3, 4, 5, 6, 7};
-}
-
-std::vector<Assignment> ProbeAssignments(CBaseKeyMapManager& manager, Family family, const std::string& module)
+std::vector<Assignment> ProbeAssignments(CBaseKeyMapManager& manager, const SettingsFolder& folder, Family family,
+                                         const std::string& module)
 {
     const kmtools::WideString name(module.begin(), module.end());
+    const std::set<UINT> keys = KeysToProbe(folder, family, module);
     std::vector<Assignment> found;
     for (const UINT modifier : ModifierIndices(family)) {
-        for (UINT key = 0; key < kProbedKeys; ++key) {
+        for (const UINT key : keys) {
             std::array<WCHAR, 128> owner{};
             const UINT cmd =
                 manager.GetCmdFromVKeyCode(name.c_str(), modifier, key, owner.data(), static_cast<UINT>(owner.size()));

@@ -1,5 +1,6 @@
 // What a key map assigns, found through the managers' exported lookup alone:
-// every key under every modifier combination of the family is asked for.
+// every key code up to 0xFF and every code that the module's stored lists
+// name is asked for under every modifier combination of the family.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "keyboard/base_key_map_manager.h"
 #include "tools/keymap/mapper_host.h"
+#include "tools/keymap/settings_folder.h"
 
 namespace keymap_tool {
 
@@ -17,10 +19,8 @@ struct Assignment {
     std::string owner;  // the owner module of a layer's entry, else empty
 };
 
-// The modifier indices that a family's keys can carry.
-std::vector<UINT> ModifierIndices(Family family);
-
-std::vector<Assignment> ProbeAssignments(CBaseKeyMapManager& manager, Family family, const std::string& module);
+std::vector<Assignment> ProbeAssignments(CBaseKeyMapManager& manager, const SettingsFolder& folder, Family family,
+                                         const std::string& module);
 
 // The key's name as the tool prints it.
 std::string KeyName(Family family, UINT modifier, UINT key);

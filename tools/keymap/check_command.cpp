@@ -9,14 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "host/utility_library.h"
+#include "tools/keymap/stored_lists.h"
 #include "tools/common/wide_text.h"
 
 namespace keymap_tool {
 
 namespace {
-
-const char* const kModifierNames[] = {"NONE",      "SHIFT",    "CTRL",    "ALT",
-                                      "SHIFTCTRL", "SHIFTALT", "CTRLALT", "SHIFTCTRLALT"};
 
 struct HeapText {
     void operator()(char* text) const { HeapFree(GetProcessHeap(), 0, text); }
@@ -84,7 +82,8 @@ struct SectionValues {
 void CheckKeyMapSection(const std::string& name, const SectionValues& section, const std::string& file,
                         std::vector<Finding>& findings)
 {
-    for (const char* modifier : kModifierNames) {
+    for (UINT index = 0; index < 8; ++index) {
+        const char* modifier = StoredModifierName(index);
         const auto count = section.values.find(std::string(modifier) + "_DW");
         const auto list = section.values.find(std::string(modifier) + "_SZ");
         const int countLine = count != section.values.end() ? count->second.second : section.line;

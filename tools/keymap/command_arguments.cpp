@@ -5,15 +5,6 @@
 
 namespace keymap_tool {
 
-std::optional<ToolError> ExpectArguments(const Options& options, std::size_t least, std::size_t most)
-{
-    const std::size_t count = options.arguments.size();
-    if (count < least || count > most) {
-        return ToolError{kExitUsage, "wrong number of arguments for '" + options.command + "'; see 'keymap --help'"};
-    }
-    return std::nullopt;
-}
-
 std::optional<ToolError> ExpectModule(const MapperHost& host, Family family, const std::string& module)
 {
     const std::vector<std::string>& known = host.Modules(family);

@@ -11,9 +11,6 @@
 
 namespace keymap_tool {
 
-// A usage error unless the command has between least and most arguments.
-std::optional<ToolError> ExpectArguments(const Options& options, std::size_t least, std::size_t most);
-
 // A refusal naming the known modules unless the family's sections name the module.
 std::optional<ToolError> ExpectModule(const MapperHost& host, Family family, const std::string& module);
 

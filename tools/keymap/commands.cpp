@@ -26,8 +26,6 @@ const std::map<std::string, Command>& Commands()
 
 }  // namespace
 
-bool IsMapperCommand(const std::string& command) { return Commands().count(command) != 0; }
-
 std::optional<ToolError> RunMapperCommand(const Options& options, MapperHost& host)
 {
     return Commands().at(options.command)(options, host);

@@ -11,9 +11,6 @@
 
 namespace keymap_tool {
 
-// True when the command exists and needs the key mapper.
-bool IsMapperCommand(const std::string& command);
-
 std::optional<ToolError> RunMapperCommand(const Options& options, MapperHost& host);
 
 }  // namespace keymap_tool

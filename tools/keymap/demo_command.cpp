@@ -81,11 +81,8 @@ bool PlayStep(const DemoStep& step, const std::vector<std::string>& global)
 
 }  // namespace
 
-std::optional<ToolError> DemoCommand(const Options& options)
+std::optional<ToolError> DemoCommand()
 {
-    if (!options.arguments.empty()) {
-        return ToolError{kExitUsage, "'demo' takes no arguments; see 'keymap --help'"};
-    }
     const fs::path folder = FreshFolder();
     std::printf("A session on the fresh settings folder %s\n", folder.string().c_str());
     const std::vector<std::string> global = {"--settings", folder.string(), "--user", "demo"};

@@ -4,11 +4,10 @@
 
 #include <optional>
 
-#include "tools/keymap/options.h"
 #include "tools/keymap/tool_error.h"
 
 namespace keymap_tool {
 
-std::optional<ToolError> DemoCommand(const Options& options);
+std::optional<ToolError> DemoCommand();
 
 }  // namespace keymap_tool

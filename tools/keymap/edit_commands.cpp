@@ -47,9 +47,6 @@ std::optional<ToolError> SetCommand(const Options& options, MapperHost& host)
 {
     KeyChord chord;
     UINT cmd = 0;
-    if (auto error = ExpectArguments(options, 3, 3)) {
-        return error;
-    }
     const std::string& module = options.arguments[0];
     if (auto error = ParseKey(options.family, options.arguments[1], chord)) {
         return error;
@@ -75,9 +72,6 @@ std::optional<ToolError> SetCommand(const Options& options, MapperHost& host)
 std::optional<ToolError> UnsetCommand(const Options& options, MapperHost& host)
 {
     KeyChord chord;
-    if (auto error = ExpectArguments(options, 2, 2)) {
-        return error;
-    }
     const std::string& module = options.arguments[0];
     if (auto error = ParseKey(options.family, options.arguments[1], chord)) {
         return error;
@@ -97,9 +91,6 @@ std::optional<ToolError> UnsetCommand(const Options& options, MapperHost& host)
 
 std::optional<ToolError> ResetCommand(const Options& options, MapperHost& host)
 {
-    if (auto error = ExpectArguments(options, 0, 1)) {
-        return error;
-    }
     if (!options.arguments.empty()) {
         if (auto error = ExpectModule(host, options.family, options.arguments[0])) {
             return error;
@@ -118,9 +109,6 @@ std::optional<ToolError> ResetCommand(const Options& options, MapperHost& host)
 std::optional<ToolError> PressCommand(const Options& options, MapperHost& host)
 {
     KeyChord chord;
-    if (auto error = ExpectArguments(options, 1, 2)) {
-        return error;
-    }
     const bool hasModule = options.arguments.size() == 2;
     const std::string module = hasModule ? options.arguments[0] : "";
     if (auto error = ParseKey(options.family, options.arguments.back(), chord)) {

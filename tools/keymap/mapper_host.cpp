@@ -14,9 +14,14 @@ namespace keymap_tool {
 
 namespace {
 
+// The key mapper ends its trace lines with CR LF, as a host's log file wants.
 void PrintTraceLine(void*, UINT channel, UINT level, const WCHAR* line)
 {
-    std::fprintf(stderr, "trace [%u/%u] %s\n", channel, level, kmtools::ToUtf8(line).c_str());
+    std::string text = kmtools::ToUtf8(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    std::fprintf(stderr, "trace [%u/%u] %s\n", channel, level, text.c_str());
 }
 
 }  // namespace

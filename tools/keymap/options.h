@@ -14,20 +14,18 @@ namespace keymap_tool {
 struct Options {
     SettingsFolder folder;
     std::string command;
-    std::vector<std::string> arguments;
+    std::vector<std::string> arguments;  // as many as the command takes
     std::optional<std::string> owner;
     Family family = Family::Keyboard;
     bool json = false;
     bool trace = false;
-    bool help = false;
+    std::string help;  // the help that was asked for, else empty
 };
 
 // The options of argv, with the settings folder from --settings, else the
 // environment variable KEYMAP_SETTINGS, else "keymap-settings" in the current
 // folder, and the user from --user, else KEYMAP_USER, else "user". A usage
-// error when the line does not parse.
+// error when the line does not parse or the command's arguments do not fit.
 std::optional<ToolError> ParseOptions(const std::vector<std::string>& argv, Options& options);
-
-const char* UsageText();
 
 }  // namespace keymap_tool

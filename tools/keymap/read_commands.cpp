@@ -2,13 +2,15 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
 #include "keyboard/key_map_info.h"
 #include "tools/keymap/assignment_probe.h"
 #include "tools/keymap/command_arguments.h"
-#include "tools/keymap/factory_entries.h"
+#include "tools/keymap/stored_lists.h"
 #include "tools/common/wide_text.h"
 
 namespace keymap_tool {
@@ -74,13 +76,10 @@ void PrintJson(const nlohmann::json& value) { std::printf("%s\n", value.dump(2).
 
 std::optional<ToolError> ListCommand(const Options& options, MapperHost& host)
 {
-    if (auto error = ExpectArguments(options, 0, 0)) {
-        return error;
-    }
     nlohmann::json listed = nlohmann::json::array();
     for (const KeyMapRecord& record : EnumerateKeyMaps(host, options.family)) {
         const std::vector<Assignment> assignments =
-            ProbeAssignments(host.Manager(options.family), options.family, record.name);
+            ProbeAssignments(host.Manager(options.family), options.folder, options.family, record.name);
         if (options.json) {
             listed.push_back({{"name", record.name}, {"title", record.title}, {"flags", record.flags},
                               {"id", record.id}, {"counts", CountsJson(assignments)}});
@@ -97,17 +96,17 @@ std::optional<ToolError> ListCommand(const Options& options, MapperHost& host)
 
 std::optional<ToolError> ShowCommand(const Options& options, MapperHost& host)
 {
-    if (auto error = ExpectArguments(options, 1, 1)) {
-        return error;
-    }
     const std::string& module = options.arguments[0];
     if (auto error = ExpectModule(host, options.family, module)) {
         return error;
     }
-    const FactoryEntries factory = ReadFactoryEntries(options.folder, options.family, module);
+    std::set<std::tuple<UINT, UINT, UINT>> factory;
+    for (const StoredEntry& entry : FactoryEntries(options.folder, options.family, module)) {
+        factory.emplace(entry.modifier, entry.key, entry.cmd);
+    }
     const bool layer = module == "TopLayer";
     nlohmann::json shown = nlohmann::json::array();
-    for (const Assignment& a : ProbeAssignments(host.Manager(options.family), options.family, module)) {
+    for (const Assignment& a : ProbeAssignments(host.Manager(options.family), options.folder, options.family, module)) {
         const bool isFactory = factory.count({a.modifier, a.key, a.cmd}) != 0;
         if (options.json) {
             nlohmann::json entry = {{"key", KeyName(options.family, a.modifier, a.key)}, {"command", a.cmd},

@@ -42,7 +42,8 @@ IniSections ReadIni(const fs::path& file)
             current = line.substr(1, line.size() - 2);
             sections[current];
         } else if (const std::size_t equals = line.find('='); equals != std::string::npos && line[0] != ';') {
-            sections[current][line.substr(0, equals)] = line.substr(equals + 1);
+            // The key mapper reads the first line of a name, as the store does.
+            sections[current].emplace(line.substr(0, equals), line.substr(equals + 1));
         }
     }
     return sections;

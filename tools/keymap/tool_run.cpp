@@ -47,21 +47,18 @@ std::optional<ToolError> RunTool(const std::vector<std::string>& arguments)
     if (auto error = ParseOptions(arguments, options)) {
         return error;
     }
-    if (options.help) {
-        std::printf("%s", UsageText());
+    if (!options.help.empty()) {
+        std::printf("%s", options.help.c_str());
         return std::nullopt;
     }
     if (options.command == "init") {
         return Init(options);
     }
     if (options.command == "demo") {
-        return DemoCommand(options);
+        return DemoCommand();
     }
     if (options.command == "check") {
         return CheckCommand(options);
-    }
-    if (!IsMapperCommand(options.command)) {
-        return ToolError{kExitUsage, "unknown command '" + options.command + "'; see 'keymap --help'"};
     }
     return RunWithMapper(options);
 }
