@@ -4,25 +4,15 @@
 #include "jog/jog_key_code.h"
 #include "keyboard/key_map_manager.h"
 #include "keyboard/key_map_manager_impl_definition.h"
+#include "keymap/modifier_combination.h"
 
 template class CKeyMapManagerImpl<jog::JogFamily>;
 
-namespace {
-
-void StoreFlag(int* flag, bool set)
-{
-    if (flag != nullptr) {
-        *flag = set ? 1 : 0;
-    }
-}
-
-}  // namespace
-
 UINT CJogKeyMapManager::GetAktModifier(UINT nKeyCode, int* pbShift, int* pbCtrl, int* pbAlt)
 {
-    StoreFlag(pbShift, keymap::JogCodeHasShift(nKeyCode));
-    StoreFlag(pbCtrl, keymap::JogCodeHasCtrl(nKeyCode));
-    StoreFlag(pbAlt, false);
+    keymap::StoreModifierFlag(pbShift, keymap::JogCodeHasShift(nKeyCode));
+    keymap::StoreModifierFlag(pbCtrl, keymap::JogCodeHasCtrl(nKeyCode));
+    keymap::StoreModifierFlag(pbAlt, false);
     return keymap::JogModifierIndex(nKeyCode);
 }
 

@@ -15,13 +15,6 @@ bool IsKeyDown(int virtualKey)
     return GetAsyncKeyState(virtualKey) < 0;
 }
 
-void StoreFlag(int* flag, bool down)
-{
-    if (flag != nullptr) {
-        *flag = down ? 1 : 0;
-    }
-}
-
 }  // namespace
 
 UINT CKeyMapManager::GetAktModifier(int* pbShift, int* pbCtrl, int* pbAlt)
@@ -29,9 +22,9 @@ UINT CKeyMapManager::GetAktModifier(int* pbShift, int* pbCtrl, int* pbAlt)
     const bool shift = IsKeyDown(VK_SHIFT);
     const bool alt = IsKeyDown(VK_MENU);
     const bool ctrl = IsKeyDown(VK_CONTROL);
-    StoreFlag(pbShift, shift);
-    StoreFlag(pbCtrl, ctrl);
-    StoreFlag(pbAlt, alt);
+    keymap::StoreModifierFlag(pbShift, shift);
+    keymap::StoreModifierFlag(pbCtrl, ctrl);
+    keymap::StoreModifierFlag(pbAlt, alt);
     return keymap::ModifierIndexOf(shift, ctrl, alt);
 }
 

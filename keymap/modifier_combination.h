@@ -27,6 +27,15 @@ constexpr UINT ModifierIndexOf(bool shift, bool ctrl, bool alt)
     return ctrl ? 2u : 0u;
 }
 
+// Hands one modifier's state out through an optional flag of the interface:
+// 1 held, 0 not.
+inline void StoreModifierFlag(int* flag, bool held)
+{
+    if (flag != nullptr) {
+        *flag = held ? 1 : 0;
+    }
+}
+
 // The stored name of a modifier index ("NONE" ... "SHIFTCTRLALT"), or an
 // empty text for an index of kModifierCount or more.
 WideView ModifierName(UINT index);

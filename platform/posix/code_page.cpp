@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/posix/code_page_1252.h"
+#include "platform/posix/failure.h"
 #include "platform/posix/utf8_codec.h"
 
 namespace {
@@ -20,12 +21,6 @@ CodePage Classify(UINT codePage) noexcept
         return CodePage::WesternEuropean;
     }
     return codePage == CP_UTF8 ? CodePage::Utf8 : CodePage::Unsupported;
-}
-
-int Fail(DWORD error) noexcept
-{
-    SetLastError(error);
-    return 0;
 }
 
 bool HasOnly(DWORD flags, DWORD allowed) noexcept
@@ -60,7 +55,7 @@ template <typename Unit>
 int Finish(const OutputBuffer<Unit>& output) noexcept
 {
     if (output.Overflowed() || output.Count() > static_cast<std::size_t>(INT_MAX)) {
-        return Fail(ERROR_INSUFFICIENT_BUFFER);
+        return kmplatform::FailWith(ERROR_INSUFFICIENT_BUFFER);
     }
     return static_cast<int>(output.Count());
 }
@@ -69,13 +64,13 @@ int EncodeAsUtf8(DWORD flags, std::basic_string_view<WCHAR> text, OutputBuffer<c
                  LPCSTR defaultChar, const BOOL* usedDefaultChar) noexcept
 {
     if (defaultChar != nullptr || usedDefaultChar != nullptr) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return kmplatform::FailWith(ERROR_INVALID_PARAMETER);
     }
     if (!HasOnly(flags, WC_ERR_INVALID_CHARS)) {
-        return Fail(ERROR_INVALID_FLAGS);
+        return kmplatform::FailWith(ERROR_INVALID_FLAGS);
     }
     if (!kmplatform::EncodeUtf8(text, output, (flags & WC_ERR_INVALID_CHARS) != 0)) {
-        return Fail(ERROR_NO_UNICODE_TRANSLATION);
+        return kmplatform::FailWith(ERROR_NO_UNICODE_TRANSLATION);
     }
     return Finish(output);
 }
@@ -84,7 +79,7 @@ int EncodeAsCp1252(DWORD flags, std::basic_string_view<WCHAR> text, OutputBuffer
                    LPCSTR defaultChar, BOOL* usedDefaultChar) noexcept
 {
     if (!HasOnly(flags, WC_NO_BEST_FIT_CHARS)) {
-        return Fail(ERROR_INVALID_FLAGS);
+        return kmplatform::FailWith(ERROR_INVALID_FLAGS);
     }
     const char defaultByte = defaultChar != nullptr ? *defaultChar : kDefaultByte;
     const bool usedDefault = kmplatform::EncodeCp1252(text, output, defaultByte);
@@ -98,10 +93,10 @@ int EncodeAsCp1252(DWORD flags, std::basic_string_view<WCHAR> text, OutputBuffer
 int DecodeFromUtf8(DWORD flags, std::string_view bytes, OutputBuffer<WCHAR>& output) noexcept
 {
     if (!HasOnly(flags, MB_ERR_INVALID_CHARS)) {
-        return Fail(ERROR_INVALID_FLAGS);
+        return kmplatform::FailWith(ERROR_INVALID_FLAGS);
     }
     if (!kmplatform::DecodeUtf8(bytes, output, (flags & MB_ERR_INVALID_CHARS) != 0)) {
-        return Fail(ERROR_NO_UNICODE_TRANSLATION);
+        return kmplatform::FailWith(ERROR_NO_UNICODE_TRANSLATION);
     }
     return Finish(output);
 }
@@ -109,7 +104,7 @@ int DecodeFromUtf8(DWORD flags, std::string_view bytes, OutputBuffer<WCHAR>& out
 int DecodeFromCp1252(DWORD flags, std::string_view bytes, OutputBuffer<WCHAR>& output) noexcept
 {
     if (!HasOnly(flags, MB_PRECOMPOSED | MB_ERR_INVALID_CHARS)) {
-        return Fail(ERROR_INVALID_FLAGS);
+        return kmplatform::FailWith(ERROR_INVALID_FLAGS);
     }
     kmplatform::DecodeCp1252(bytes, output);
     return Finish(output);
@@ -125,7 +120,7 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharS
 {
     const auto page = Classify(CodePage);
     if (!AreValidBuffers(page, lpWideCharStr, cchWideChar, lpMultiByteStr, cbMultiByte)) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return kmplatform::FailWith(ERROR_INVALID_PARAMETER);
     }
     const std::basic_string_view<WCHAR> text = SourceText(lpWideCharStr, cchWideChar);
     OutputBuffer<char> output = MakeOutput(lpMultiByteStr, cbMultiByte);
@@ -140,7 +135,7 @@ int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteS
 {
     const auto page = Classify(CodePage);
     if (!AreValidBuffers(page, lpMultiByteStr, cbMultiByte, lpWideCharStr, cchWideChar)) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return kmplatform::FailWith(ERROR_INVALID_PARAMETER);
     }
     const std::string_view bytes = SourceText(lpMultiByteStr, cbMultiByte);
     OutputBuffer<WCHAR> output = MakeOutput(lpWideCharStr, cchWideChar);

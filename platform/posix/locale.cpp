@@ -1,4 +1,5 @@
 #include "platform/posix/locale_table.h"
+#include "platform/posix/failure.h"
 
 #include <array>
 #include <cstdlib>
@@ -33,12 +34,6 @@ std::array<WCHAR, 5> LanguageText(LCID lcid) noexcept
             kDigits[language & 0xF], 0};
 }
 
-int Fail(DWORD error) noexcept
-{
-    SetLastError(error);
-    return 0;
-}
-
 }  // namespace
 
 extern "C" {
@@ -51,14 +46,14 @@ LCID WINAPI GetSystemDefaultLCID(void)
 int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData)
 {
     if (cchData < 0 || (cchData > 0 && lpLCData == nullptr)) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return kmplatform::FailWith(ERROR_INVALID_PARAMETER);
     }
     if (LCType != LOCALE_ILANGUAGE) {
-        return Fail(ERROR_INVALID_FLAGS);
+        return kmplatform::FailWith(ERROR_INVALID_FLAGS);
     }
     const LCID lcid = IsDefaultLocale(Locale) ? GetSystemDefaultLCID() : Locale;
     if (!kmplatform::IsKnownLcid(lcid)) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return kmplatform::FailWith(ERROR_INVALID_PARAMETER);
     }
     const std::array<WCHAR, 5> text = LanguageText(lcid);
     const int needed = static_cast<int>(text.size());
@@ -66,7 +61,7 @@ int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchDa
         return needed;
     }
     if (cchData < needed) {
-        return Fail(ERROR_INSUFFICIENT_BUFFER);
+        return kmplatform::FailWith(ERROR_INSUFFICIENT_BUFFER);
     }
     std::char_traits<WCHAR>::copy(lpLCData, text.data(), text.size());
     return needed;

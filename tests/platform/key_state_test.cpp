@@ -4,25 +4,15 @@
 #include <array>
 
 #include "platform/win32.h"
+#include "tests/platform/key_input.h"
 
 namespace {
 
+using kmtest::IsKeyDown;
+using kmtest::SendKeyInput;
+
 constexpr std::array<WORD, 9> kModifierKeys{VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU,
                                             VK_RMENU, VK_SHIFT, VK_CONTROL, VK_MENU};
-
-UINT SendKey(WORD vk, DWORD flags)
-{
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.dwFlags = flags;
-    return SendInput(1, &input, sizeof(INPUT));
-}
-
-bool IsDown(int vk)
-{
-    return GetAsyncKeyState(vk) < 0;
-}
 
 // The key state is process-wide (under Wine even desktop-wide): leave no key down.
 class KeyStateTest : public ::testing::Test {
@@ -30,9 +20,9 @@ protected:
     void TearDown() override
     {
         for (const WORD vk : kModifierKeys) {
-            SendKey(vk, KEYEVENTF_KEYUP);
+            SendKeyInput(vk, KEYEVENTF_KEYUP);
         }
-        SendKey('A', KEYEVENTF_KEYUP);
+        SendKeyInput('A', KEYEVENTF_KEYUP);
     }
 };
 
@@ -49,12 +39,12 @@ TEST_F(KeyStateTest, EachModifierKeyHoldsItsGenericCode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "sent key 0x" << std::hex << c.sent);
-        ASSERT_FALSE(IsDown(c.generic));
-        ASSERT_EQ(1U, SendKey(c.sent, 0));
-        EXPECT_TRUE(IsDown(c.generic));
-        ASSERT_EQ(1U, SendKey(c.sent, KEYEVENTF_KEYUP));
-        EXPECT_FALSE(IsDown(c.generic));
-        EXPECT_FALSE(IsDown(c.sent));
+        ASSERT_FALSE(IsKeyDown(c.generic));
+        ASSERT_EQ(1U, SendKeyInput(c.sent, 0));
+        EXPECT_TRUE(IsKeyDown(c.generic));
+        ASSERT_EQ(1U, SendKeyInput(c.sent, KEYEVENTF_KEYUP));
+        EXPECT_FALSE(IsKeyDown(c.generic));
+        EXPECT_FALSE(IsKeyDown(c.sent));
     }
 }
 
@@ -64,35 +54,35 @@ TEST_F(KeyStateTest, GenericModifierSentAloneIsItsLeftKey)
                                                            {VK_MENU, VK_LMENU}}};
     for (const auto& [generic, left] : genericAndLeft) {
         SCOPED_TRACE(::testing::Message() << "generic key 0x" << std::hex << generic);
-        SendKey(static_cast<WORD>(generic), 0);
-        EXPECT_TRUE(IsDown(left));
-        SendKey(static_cast<WORD>(generic), KEYEVENTF_KEYUP);
-        EXPECT_FALSE(IsDown(left));
+        SendKeyInput(static_cast<WORD>(generic), 0);
+        EXPECT_TRUE(IsKeyDown(left));
+        SendKeyInput(static_cast<WORD>(generic), KEYEVENTF_KEYUP);
+        EXPECT_FALSE(IsKeyDown(left));
     }
 }
 
 TEST_F(KeyStateTest, ModifiersOfDifferentKindsAreHeldTogether)
 {
-    SendKey(VK_LSHIFT, 0);
-    SendKey(VK_RCONTROL, 0);
-    SendKey(VK_LMENU, 0);
-    EXPECT_TRUE(IsDown(VK_SHIFT));
-    EXPECT_TRUE(IsDown(VK_CONTROL));
-    EXPECT_TRUE(IsDown(VK_MENU));
+    SendKeyInput(VK_LSHIFT, 0);
+    SendKeyInput(VK_RCONTROL, 0);
+    SendKeyInput(VK_LMENU, 0);
+    EXPECT_TRUE(IsKeyDown(VK_SHIFT));
+    EXPECT_TRUE(IsKeyDown(VK_CONTROL));
+    EXPECT_TRUE(IsKeyDown(VK_MENU));
 
-    SendKey(VK_RCONTROL, KEYEVENTF_KEYUP);
-    EXPECT_TRUE(IsDown(VK_SHIFT));
-    EXPECT_FALSE(IsDown(VK_CONTROL));
-    EXPECT_TRUE(IsDown(VK_MENU));
+    SendKeyInput(VK_RCONTROL, KEYEVENTF_KEYUP);
+    EXPECT_TRUE(IsKeyDown(VK_SHIFT));
+    EXPECT_FALSE(IsKeyDown(VK_CONTROL));
+    EXPECT_TRUE(IsKeyDown(VK_MENU));
 }
 
 TEST_F(KeyStateTest, OrdinaryKeyGoesDownAndUp)
 {
-    SendKey('A', 0);
-    EXPECT_TRUE(IsDown('A'));
-    EXPECT_FALSE(IsDown('B'));
-    SendKey('A', KEYEVENTF_KEYUP);
-    EXPECT_FALSE(IsDown('A'));
+    SendKeyInput('A', 0);
+    EXPECT_TRUE(IsKeyDown('A'));
+    EXPECT_FALSE(IsKeyDown('B'));
+    SendKeyInput('A', KEYEVENTF_KEYUP);
+    EXPECT_FALSE(IsKeyDown('A'));
 }
 
 TEST_F(KeyStateTest, SendInputCountsItsInputsAndRefusesAWrongRecordSize)
@@ -107,7 +97,7 @@ TEST_F(KeyStateTest, SendInputCountsItsInputsAndRefusesAWrongRecordSize)
 
     inputs[1].ki.dwFlags = 0;
     EXPECT_EQ(0U, SendInput(2, inputs.data(), sizeof(INPUT) - 1));
-    EXPECT_FALSE(IsDown(VK_SHIFT));
+    EXPECT_FALSE(IsKeyDown(VK_SHIFT));
 }
 
 TEST(KeyStateQuery, KeyCodesOutsideTheTableAreUp)

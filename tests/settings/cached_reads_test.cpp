@@ -14,10 +14,6 @@ namespace {
 
 using CachedReadsTest = ProfileFixture;
 
-constexpr DWORD kUser = SETTINGS_SCOPE_CURRENT_USER;
-constexpr DWORD kAllUsers = SETTINGS_SCOPE_ALL_USERS;
-constexpr DWORD kNumber = SETTINGS_KIND_NUMBER;
-constexpr DWORD kText = SETTINGS_KIND_TEXT;
 
 struct ExpectedRead {
     ReadRequest read;

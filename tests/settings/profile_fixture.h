@@ -27,6 +27,11 @@ namespace kmtest {
 // The store flags that the key maps pass.
 constexpr DWORD kKeyMapStoreFlags = 0xFC00;
 
+constexpr DWORD kUser = SETTINGS_SCOPE_CURRENT_USER;
+constexpr DWORD kAllUsers = SETTINGS_SCOPE_ALL_USERS;
+constexpr DWORD kNumber = SETTINGS_KIND_NUMBER;
+constexpr DWORD kText = SETTINGS_KIND_TEXT;
+
 // What one read delivered: its result and the buffer's content (a number,
 // or a text up to its terminator). A failed read delivers nothing, whatever
 // its buffer holds afterwards.

@@ -12,10 +12,6 @@ namespace {
 
 using SettingsReaderTest = ProfileFixture;
 
-constexpr DWORD kUser = SETTINGS_SCOPE_CURRENT_USER;
-constexpr DWORD kAllUsers = SETTINGS_SCOPE_ALL_USERS;
-constexpr DWORD kNumber = SETTINGS_KIND_NUMBER;
-constexpr DWORD kText = SETTINGS_KIND_TEXT;
 
 // The same value, changed between the two files: a read that still gives the
 // first file's value after the second was written came from a copy in memory.

@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "tests/platform/key_input.h"
 
 namespace {
+
+using kmtest::IsKeyDown;
+using kmtest::KeyInput;
 
 struct Modifier {
     WORD generic;
@@ -22,29 +26,14 @@ constexpr std::array<Modifier, 3> kModifiers{{
     {VK_MENU, VK_LMENU, VK_RMENU},
 }};
 
-INPUT KeyInput(WORD vk, WORD scan, DWORD flags)
-{
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.wScan = scan;
-    input.ki.dwFlags = flags;
-    return input;
-}
-
 void Send(INPUT input)
 {
     ASSERT_EQ(1U, SendInput(1, &input, sizeof(INPUT)));
 }
 
-void SendKey(WORD vk, DWORD flags)
+void SendChecked(WORD vk, DWORD flags)
 {
     Send(KeyInput(vk, 0, flags));
-}
-
-bool IsDown(int vk)
-{
-    return GetAsyncKeyState(vk) < 0;
 }
 
 class KeyStateDetail : public ::testing::Test {
@@ -52,11 +41,11 @@ protected:
     void TearDown() override
     {
         for (const Modifier& modifier : kModifiers) {
-            SendKey(modifier.left, KEYEVENTF_KEYUP);
-            SendKey(modifier.right, KEYEVENTF_KEYUP);
+            SendChecked(modifier.left, KEYEVENTF_KEYUP);
+            SendChecked(modifier.right, KEYEVENTF_KEYUP);
         }
         for (const WORD vk : {WORD{'A'}, WORD{VK_OEM_3}}) {
-            SendKey(vk, KEYEVENTF_KEYUP);
+            SendChecked(vk, KEYEVENTF_KEYUP);
             GetAsyncKeyState(vk);
         }
     }
@@ -66,23 +55,23 @@ TEST_F(KeyStateDetail, GenericModifierIsUpOnlyWhenBothSidesAre)
 {
     for (const Modifier& modifier : kModifiers) {
         SCOPED_TRACE(::testing::Message() << "generic key 0x" << std::hex << modifier.generic);
-        SendKey(modifier.left, 0);
-        SendKey(modifier.right, 0);
-        SendKey(modifier.left, KEYEVENTF_KEYUP);
-        EXPECT_TRUE(IsDown(modifier.generic));
-        EXPECT_FALSE(IsDown(modifier.left));
-        EXPECT_TRUE(IsDown(modifier.right));
-        SendKey(modifier.right, KEYEVENTF_KEYUP);
-        EXPECT_FALSE(IsDown(modifier.generic));
+        SendChecked(modifier.left, 0);
+        SendChecked(modifier.right, 0);
+        SendChecked(modifier.left, KEYEVENTF_KEYUP);
+        EXPECT_TRUE(IsKeyDown(modifier.generic));
+        EXPECT_FALSE(IsKeyDown(modifier.left));
+        EXPECT_TRUE(IsKeyDown(modifier.right));
+        SendChecked(modifier.right, KEYEVENTF_KEYUP);
+        EXPECT_FALSE(IsKeyDown(modifier.generic));
 
         // Sent alone, the generic key is the left one and releases it.
-        SendKey(modifier.right, 0);
-        SendKey(modifier.generic, 0);
-        SendKey(modifier.generic, KEYEVENTF_KEYUP);
-        EXPECT_TRUE(IsDown(modifier.right));
-        EXPECT_TRUE(IsDown(modifier.generic));
-        SendKey(modifier.right, KEYEVENTF_KEYUP);
-        EXPECT_FALSE(IsDown(modifier.generic));
+        SendChecked(modifier.right, 0);
+        SendChecked(modifier.generic, 0);
+        SendChecked(modifier.generic, KEYEVENTF_KEYUP);
+        EXPECT_TRUE(IsKeyDown(modifier.right));
+        EXPECT_TRUE(IsKeyDown(modifier.generic));
+        SendChecked(modifier.right, KEYEVENTF_KEYUP);
+        EXPECT_FALSE(IsKeyDown(modifier.generic));
     }
 }
 
@@ -106,25 +95,25 @@ TEST_F(KeyStateDetail, ScanCodeInputNamesItsKeyInTheCurrentLayout)
         SCOPED_TRACE(::testing::Message() << std::hex << "scan code 0x" << c.scan << ", flags 0x" << c.flags);
         // wVk is not looked at when the scan code names the key.
         Send(KeyInput('Q', c.scan, KEYEVENTF_SCANCODE | c.flags));
-        EXPECT_TRUE(IsDown(c.side));
-        EXPECT_TRUE(IsDown(c.generic));
-        EXPECT_FALSE(IsDown('Q'));
+        EXPECT_TRUE(IsKeyDown(c.side));
+        EXPECT_TRUE(IsKeyDown(c.generic));
+        EXPECT_FALSE(IsKeyDown('Q'));
         Send(KeyInput('Q', c.scan, KEYEVENTF_SCANCODE | KEYEVENTF_KEYUP | c.flags));
-        EXPECT_FALSE(IsDown(c.side));
-        EXPECT_FALSE(IsDown(c.generic));
+        EXPECT_FALSE(IsKeyDown(c.side));
+        EXPECT_FALSE(IsKeyDown(c.generic));
     }
 }
 
 TEST_F(KeyStateDetail, ScanCodeWithoutAKeyInTheLayoutPressesNothing)
 {
     Send(KeyInput(0, 0x29, KEYEVENTF_SCANCODE));
-    EXPECT_TRUE(IsDown(VK_OEM_3));
+    EXPECT_TRUE(IsKeyDown(VK_OEM_3));
     Send(KeyInput(0, 0x29, KEYEVENTF_SCANCODE | KEYEVENTF_KEYUP));
 
     LoadKeyboardLayoutW(KM_TEST_LAYOUT_WITHOUT_OEM3_KLID, KLF_ACTIVATE);
     Send(KeyInput(0, 0x29, KEYEVENTF_SCANCODE));
     ActivateKeyboardLayout(reinterpret_cast<HKL>(UINT_PTR{0x04090409}), 0);
-    EXPECT_FALSE(IsDown(VK_OEM_3));
+    EXPECT_FALSE(IsKeyDown(VK_OEM_3));
     EXPECT_EQ(0, GetAsyncKeyState(0));
 }
 
@@ -132,12 +121,12 @@ TEST_F(KeyStateDetail, QueryReportsAndClearsAPressSinceThePreviousQuery)
 {
     GetAsyncKeyState('A');
     GetAsyncKeyState(VK_SHIFT);
-    SendKey('A', 0);
-    SendKey('A', KEYEVENTF_KEYUP);
+    SendChecked('A', 0);
+    SendChecked('A', KEYEVENTF_KEYUP);
     EXPECT_EQ(0x0001, GetAsyncKeyState('A'));
     EXPECT_EQ(0x0000, GetAsyncKeyState('A'));
 
-    SendKey(VK_RSHIFT, 0);
+    SendChecked(VK_RSHIFT, 0);
     EXPECT_EQ(static_cast<SHORT>(0x8001), GetAsyncKeyState(VK_RSHIFT));
     EXPECT_EQ(static_cast<SHORT>(0x8000), GetAsyncKeyState(VK_RSHIFT));
     EXPECT_EQ(static_cast<SHORT>(0x8001), GetAsyncKeyState(VK_SHIFT));
@@ -149,8 +138,8 @@ TEST_F(KeyStateDetail, UnicodeAndMouseInputsAreTakenWithoutPressingAKey)
     std::array<INPUT, 2> inputs{KeyInput('A', u'x', KEYEVENTF_UNICODE), KeyInput('A', 0, 0)};
     inputs[1].type = INPUT_MOUSE;
     EXPECT_EQ(2U, SendInput(2, inputs.data(), sizeof(INPUT)));
-    EXPECT_FALSE(IsDown('A'));
-    EXPECT_FALSE(IsDown('X'));
+    EXPECT_FALSE(IsKeyDown('A'));
+    EXPECT_FALSE(IsKeyDown('X'));
 }
 
 TEST_F(KeyStateDetail, RefusedInputSetsInvalidParameter)
@@ -165,7 +154,7 @@ TEST_F(KeyStateDetail, RefusedInputSetsInvalidParameter)
     SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(0U, SendInput(1, nullptr, sizeof(INPUT)));
     EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
-    EXPECT_FALSE(IsDown('A'));
+    EXPECT_FALSE(IsKeyDown('A'));
 }
 
 TEST_F(KeyStateDetail, SidesReleasedFromDifferentThreadsLeaveTheGenericKeyUp)
@@ -177,15 +166,15 @@ TEST_F(KeyStateDetail, SidesReleasedFromDifferentThreadsLeaveTheGenericKeyUp)
         for (const WORD side : {modifier.left, modifier.right}) {
             threads.emplace_back([side] {
                 for (int round = 0; round < kRounds; ++round) {
-                    SendKey(side, 0);
-                    SendKey(side, KEYEVENTF_KEYUP);
+                    SendChecked(side, 0);
+                    SendChecked(side, KEYEVENTF_KEYUP);
                 }
             });
         }
         for (std::thread& thread : threads) {
             thread.join();
         }
-        EXPECT_FALSE(IsDown(modifier.generic));
+        EXPECT_FALSE(IsKeyDown(modifier.generic));
     }
 }
 

@@ -18,7 +18,7 @@ using namespace std::string_literals;
 using kmtest::SettingsStoreTest;
 using kmtest::WideString;
 
-constexpr DWORD kUser = SETTINGS_SCOPE_CURRENT_USER;
+using kmtest::kUser;
 
 std::optional<refhost::FileStamp> StampOf(const std::filesystem::path& file)
 {

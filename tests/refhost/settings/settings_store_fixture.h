@@ -16,6 +16,8 @@
 
 namespace kmtest {
 
+constexpr DWORD kUser = SETTINGS_SCOPE_CURRENT_USER;
+
 // The file's bytes as they are on disk (empty when it cannot be read).
 inline std::string ReadFileBytes(const std::filesystem::path& file)
 {

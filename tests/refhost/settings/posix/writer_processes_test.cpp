@@ -19,7 +19,7 @@ namespace {
 using kmtest::SettingsStoreTest;
 using kmtest::WideString;
 
-constexpr DWORD kUser = SETTINGS_SCOPE_CURRENT_USER;
+using kmtest::kUser;
 const std::string kForeign = "; foreign\r\n[Keep]\r\nK_DW=7\r\n";
 
 // Version n of the saved text: its number, then a few KB that only n gives.
