@@ -6,8 +6,6 @@
 #include <memory>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "host/utility_library.h"
 #include "tools/keymap/stored_lists.h"
 #include "tools/common/wide_text.h"
@@ -176,20 +174,16 @@ std::optional<ToolError> CheckCommand(const Options& options)
         const std::vector<Finding> found = CheckSettingsText(*text, label);
         findings.insert(findings.end(), found.begin(), found.end());
     }
-    nlohmann::json reported = nlohmann::json::array();
-    for (const Finding& finding : findings) {
-        if (options.json) {
-            reported.push_back({{"file", finding.file}, {"section", finding.section}, {"line", finding.line},
-                                {"problem", finding.problem}});
-        } else {
+    if (options.json) {
+        std::printf("%s", ToJson(findings).c_str());
+    } else {
+        for (const Finding& finding : findings) {
             std::printf("%s file, [%s] line %d: %s\n", finding.file.c_str(), finding.section.c_str(), finding.line,
                         finding.problem.c_str());
         }
-    }
-    if (options.json) {
-        std::printf("%s\n", reported.dump(2).c_str());
-    } else if (findings.empty()) {
-        std::printf("both settings files are sound\n");
+        if (findings.empty()) {
+            std::printf("both settings files are sound\n");
+        }
     }
     if (!findings.empty()) {
         return ToolError{kExitFailed, std::to_string(findings.size()) +

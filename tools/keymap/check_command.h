@@ -10,16 +10,10 @@
 #include <vector>
 
 #include "tools/keymap/options.h"
+#include "tools/keymap/reports.h"
 #include "tools/keymap/tool_error.h"
 
 namespace keymap_tool {
-
-struct Finding {
-    std::string file;     // "factory" or "user"
-    std::string section;  // empty before the first section
-    int line;
-    std::string problem;
-};
 
 // The findings of one file's text.
 std::vector<Finding> CheckSettingsText(const std::string& text, const std::string& file);

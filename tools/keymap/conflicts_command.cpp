@@ -4,22 +4,14 @@
 #include <map>
 #include <set>
 
-#include <nlohmann/json.hpp>
-
 #include "tools/keymap/assignment_probe.h"
 #include "tools/keymap/command_arguments.h"
+#include "tools/keymap/reports.h"
 #include "tools/keymap/stored_lists.h"
 
 namespace keymap_tool {
 
 namespace {
-
-struct Conflict {
-    std::string family;
-    std::string module;
-    std::string key;
-    std::string problem;
-};
 
 void FindShadowed(MapperHost& host, const SettingsFolder& folder, Family family, std::vector<Conflict>& found)
 {
@@ -64,16 +56,14 @@ std::optional<ToolError> ConflictsCommand(const Options& options, MapperHost& ho
             FindRepeated(options.folder, family, module, found);
         }
     }
-    nlohmann::json reported = nlohmann::json::array();
-    for (const Conflict& c : found) {
-        reported.push_back({{"family", c.family}, {"module", c.module}, {"key", c.key}, {"problem", c.problem}});
-        if (!options.json) {
-            std::printf("%s %s %s: %s\n", c.family.c_str(), c.module.c_str(), c.key.c_str(), c.problem.c_str());
-        }
-    }
     if (options.json) {
-        std::printf("%s\n", reported.dump(2).c_str());
-    } else if (found.empty()) {
+        std::printf("%s", ToJson(found).c_str());
+        return std::nullopt;
+    }
+    for (const Conflict& c : found) {
+        std::printf("%s %s %s: %s\n", c.family.c_str(), c.module.c_str(), c.key.c_str(), c.problem.c_str());
+    }
+    if (found.empty()) {
         std::printf("no conflicts\n");
     }
     return std::nullopt;

@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
-#include <nlohmann/json.hpp>
-
 #include "tools/keymap/command_arguments.h"
+#include "tools/keymap/reports.h"
 #include "tools/common/held_keys.h"
 #include "tools/common/wide_text.h"
 
@@ -143,23 +142,17 @@ std::optional<ToolError> PressCommand(const Options& options, MapperHost& host)
             where = module;
         }
     }
-    const std::string key = KeyText(options.family, chord);
+    const PressReport press{KeyText(options.family, chord), where, commands};
     if (options.json) {
-        nlohmann::json fired = nlohmann::json::array();
-        for (const FiredCommand& command : commands) {
-            fired.push_back({{"module", command.module}, {"command", command.cmd}, {"via", where},
-                             {"toggle", command.toggle}});
-        }
-        std::printf("%s\n", nlohmann::json{{"key", key}, {"fired", fired}}.dump(2).c_str());
+        std::printf("%s", ToJson(press).c_str());
         return std::nullopt;
     }
-    if (commands.empty()) {
-        std::printf("%s fired nothing\n", key.c_str());
-        return std::nullopt;
+    if (press.fired.empty()) {
+        std::printf("%s fired nothing\n", press.key.c_str());
     }
-    for (const FiredCommand& command : commands) {
-        std::printf("%s fired %s command %s (via %s), toggle %d\n", key.c_str(), command.module.c_str(),
-                    Hex4(command.cmd).c_str(), where.c_str(), static_cast<int>(command.toggle));
+    for (const FiredCommand& command : press.fired) {
+        std::printf("%s fired %s command %s (via %s), toggle %d\n", press.key.c_str(), command.module.c_str(),
+                    Hex4(command.cmd).c_str(), press.via.c_str(), static_cast<int>(command.toggle));
     }
     return std::nullopt;
 }

@@ -5,11 +5,10 @@
 #include <set>
 #include <tuple>
 
-#include <nlohmann/json.hpp>
-
 #include "keyboard/key_map_info.h"
 #include "tools/keymap/assignment_probe.h"
 #include "tools/keymap/command_arguments.h"
+#include "tools/keymap/reports.h"
 #include "tools/keymap/stored_lists.h"
 #include "tools/common/wide_text.h"
 
@@ -47,49 +46,46 @@ std::vector<KeyMapRecord> EnumerateKeyMaps(const MapperHost& host, Family family
 const char* const kCombinationNames[] = {"none",       "Shift",     "Ctrl",     "Alt",
                                          "Ctrl+Shift", "Shift+Alt", "Ctrl+Alt", "Ctrl+Shift+Alt"};
 
-std::string CountsText(const std::vector<Assignment>& assignments)
+// Assignments per modifier combination that has any, in index order.
+std::vector<std::pair<std::string, int>> Counts(const std::vector<Assignment>& assignments)
 {
-    std::map<UINT, int> counts;
+    std::map<UINT, int> byModifier;
     for (const Assignment& assignment : assignments) {
-        ++counts[assignment.modifier];
+        ++byModifier[assignment.modifier];
     }
-    std::string text;
-    for (const auto& [modifier, count] : counts) {
-        text += (text.empty() ? "" : ", ") + std::string(kCombinationNames[modifier]) + " " + std::to_string(count);
-    }
-    return text.empty() ? "no assignments" : text;
-}
-
-nlohmann::json CountsJson(const std::vector<Assignment>& assignments)
-{
-    nlohmann::json counts = nlohmann::json::object();
-    for (const Assignment& assignment : assignments) {
-        const std::string name = kCombinationNames[assignment.modifier];
-        counts[name] = counts.value(name, 0) + 1;
+    std::vector<std::pair<std::string, int>> counts;
+    for (const auto& [modifier, count] : byModifier) {
+        counts.emplace_back(kCombinationNames[modifier], count);
     }
     return counts;
 }
 
-void PrintJson(const nlohmann::json& value) { std::printf("%s\n", value.dump(2).c_str()); }
+std::string CountsText(const std::vector<std::pair<std::string, int>>& counts)
+{
+    std::string text;
+    for (const auto& [combination, count] : counts) {
+        text += (text.empty() ? "" : ", ") + combination + " " + std::to_string(count);
+    }
+    return text.empty() ? "no assignments" : text;
+}
 
 }  // namespace
 
 std::optional<ToolError> ListCommand(const Options& options, MapperHost& host)
 {
-    nlohmann::json listed = nlohmann::json::array();
+    std::vector<ListedKeyMap> listed;
     for (const KeyMapRecord& record : EnumerateKeyMaps(host, options.family)) {
         const std::vector<Assignment> assignments =
             ProbeAssignments(host.Manager(options.family), options.folder, options.family, record.name);
-        if (options.json) {
-            listed.push_back({{"name", record.name}, {"title", record.title}, {"flags", record.flags},
-                              {"id", record.id}, {"counts", CountsJson(assignments)}});
-            continue;
-        }
-        std::printf("%-12s title \"%s\", flags 0x%05X, id %u: %s\n", record.name.c_str(), record.title.c_str(),
-                    static_cast<unsigned>(record.flags), record.id, CountsText(assignments).c_str());
+        listed.push_back({record.name, record.title, record.flags, record.id, Counts(assignments)});
     }
     if (options.json) {
-        PrintJson(listed);
+        std::printf("%s", ToJson(listed).c_str());
+        return std::nullopt;
+    }
+    for (const ListedKeyMap& keyMap : listed) {
+        std::printf("%-12s title \"%s\", flags 0x%05X, id %u: %s\n", keyMap.name.c_str(), keyMap.title.c_str(),
+                    static_cast<unsigned>(keyMap.flags), keyMap.id, CountsText(keyMap.counts).c_str());
     }
     return std::nullopt;
 }
@@ -105,24 +101,20 @@ std::optional<ToolError> ShowCommand(const Options& options, MapperHost& host)
         factory.emplace(entry.modifier, entry.key, entry.cmd);
     }
     const bool layer = module == "TopLayer";
-    nlohmann::json shown = nlohmann::json::array();
+    std::vector<ShownAssignment> shown;
     for (const Assignment& a : ProbeAssignments(host.Manager(options.family), options.folder, options.family, module)) {
-        const bool isFactory = factory.count({a.modifier, a.key, a.cmd}) != 0;
-        if (options.json) {
-            nlohmann::json entry = {{"key", KeyName(options.family, a.modifier, a.key)}, {"command", a.cmd},
-                                    {"origin", isFactory ? "factory" : "user"}};
-            if (layer) {
-                entry["owner"] = a.owner;
-            }
-            shown.push_back(entry);
-            continue;
-        }
-        const std::string owner = layer ? "  owner " + a.owner : "";
-        std::printf("%-18s %s%s  %s\n", KeyName(options.family, a.modifier, a.key).c_str(), Hex4(a.cmd).c_str(),
-                    owner.c_str(), isFactory ? "factory" : "user");
+        shown.push_back({KeyName(options.family, a.modifier, a.key), a.cmd,
+                         factory.count({a.modifier, a.key, a.cmd}) != 0,
+                         layer ? std::optional<std::string>(a.owner) : std::nullopt});
     }
     if (options.json) {
-        PrintJson(shown);
+        std::printf("%s", ToJson(shown).c_str());
+        return std::nullopt;
+    }
+    for (const ShownAssignment& a : shown) {
+        const std::string owner = a.owner ? "  owner " + *a.owner : "";
+        std::printf("%-18s %s%s  %s\n", a.key.c_str(), Hex4(a.cmd).c_str(), owner.c_str(),
+                    a.factory ? "factory" : "user");
     }
     return std::nullopt;
 }
