@@ -40,6 +40,32 @@ std::vector<WORD> HeldModifiers(Family family, const KeyChord& chord)
     return held;
 }
 
+// Offers a pressed key as a host does and reports what the command service
+// saw fire: a keyboard key goes to the top layer and, when that fires
+// nothing, to the module; a jog key goes to DispatchVKey alone, which
+// consults the jog top layer itself (and does not count what that fires).
+PressReport OfferKey(MapperHost& host, Family family, const std::string& module, const KeyChord& chord)
+{
+    CBaseKeyMapManager& manager = host.Manager(family);
+    const kmtools::WideString wideModule = Wide(module);
+    const WCHAR* name = module.empty() ? nullptr : wideModule.c_str();
+    PressReport press{KeyText(family, chord), "top layer", {}};
+    if (family == Family::Jog) {
+        manager.DispatchVKey(name, kJogKey, JogCode(chord), 0);
+        press.fired = host.TakeFired();
+        press.via = module.empty() ? "top layer" : module + " or the top layer";
+        return press;
+    }
+    manager.DispatchTopLayerVKey(kKeyDown, chord.key, kKeyData);
+    press.fired = host.TakeFired();
+    if (press.fired.empty() && !module.empty()) {
+        manager.DispatchVKey(name, kKeyDown, chord.key, kKeyData);
+        press.fired = host.TakeFired();
+        press.via = module;
+    }
+    return press;
+}
+
 }  // namespace
 
 std::optional<ToolError> SetCommand(const Options& options, MapperHost& host)
@@ -122,27 +148,7 @@ std::optional<ToolError> PressCommand(const Options& options, MapperHost& host)
     if (!held.Pressed()) {
         return ToolError{kExitFailed, "the system refused to hold the modifier keys; run the tool on a desktop"};
     }
-    CBaseKeyMapManager& manager = host.Manager(options.family);
-    const kmtools::WideString wideModule = Wide(module);
-    const WCHAR* name = hasModule ? wideModule.c_str() : nullptr;
-    // What fired is what the command service saw: a top-layer command that
-    // the jog manager fires on its own is not in DispatchVKey's result.
-    std::string where = "top layer";
-    std::vector<FiredCommand> commands;
-    if (options.family == Family::Jog) {
-        manager.DispatchVKey(name, kJogKey, JogCode(chord), 0);
-        commands = host.TakeFired();
-        where = hasModule ? module + " or the top layer" : "top layer";
-    } else {
-        manager.DispatchTopLayerVKey(kKeyDown, chord.key, kKeyData);
-        commands = host.TakeFired();
-        if (commands.empty() && hasModule) {
-            manager.DispatchVKey(name, kKeyDown, chord.key, kKeyData);
-            commands = host.TakeFired();
-            where = module;
-        }
-    }
-    const PressReport press{KeyText(options.family, chord), where, commands};
+    const PressReport press = OfferKey(host, options.family, module, chord);
     if (options.json) {
         std::printf("%s", ToJson(press).c_str());
         return std::nullopt;
