@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/keyboard/manager_fixture.h"
+#include "tests/keyboard/registration_steps.h"
 
 namespace {
 
@@ -19,21 +20,7 @@ class RegistryTest : public kmtest::ManagerFixture {};
 
 TEST_F(RegistryTest, ModulesStandAheadOfTheTopLayerInRegistrationOrderAndFillGaps)
 {
-    struct Step {
-        bool registers;
-        const char* name;
-        std::vector<std::string> expected;
-    };
-    const Step steps[] = {
-        {true, "A", {"A", "TopLayer"}},
-        {true, "B", {"A", "B", "TopLayer"}},
-        {true, "C", {"A", "B", "C", "TopLayer"}},
-        {false, "B", {"A", "C", "TopLayer"}},
-        {true, "D", {"A", "D", "C", "TopLayer"}},
-        {false, "A", {"D", "C", "TopLayer"}},
-        {true, "E", {"E", "D", "C", "TopLayer"}},
-    };
-    for (const Step& step : steps) {
+    for (const kmtest::RegistrationStep& step : kmtest::RegistrationSteps()) {
         SCOPED_TRACE(std::string(step.registers ? "register " : "unregister ") + step.name);
         const keymap::WideString name = W(step.name);
         EXPECT_EQ(1, step.registers ? Register(step.name) : Host().UnregisterModule(name.c_str()));
