@@ -21,6 +21,7 @@
 #include "platform/win32.h"
 #include "refhost/reference_host.h"
 #include "tests/keymap/key_presses.h"
+#include "tests/support/file_bytes.h"
 #include "tools/common/library_loader.h"
 #include "tests/support/temp_folder.h"
 
@@ -130,17 +131,7 @@ protected:
     std::filesystem::path BaseFolder() const { return m_temp.Path() / "base"; }
     std::filesystem::path UserFile() const { return m_temp.Path() / "user" / "Settings" / "Settings.ini"; }
 
-    std::string UserFileText() const
-    {
-        std::ifstream in(UserFile(), std::ios::binary | std::ios::ate);
-        if (!in) {
-            return {};
-        }
-        std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-        in.seekg(0);
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return bytes;
-    }
+    std::string UserFileText() const { return kmtest::ReadFileBytes(UserFile()); }
 
     // The names that an exported enumeration reports, each with its title.
     std::vector<std::string> Enumerate(const std::string& decoratedClass) const

@@ -20,6 +20,7 @@
 #include "refhost/reference_host.h"
 #include "settings/settings_reader.h"
 #include "tests/keymap/key_presses.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace kmtest {
@@ -74,23 +75,8 @@ protected:
     std::filesystem::path FactoryFile() const { return BaseFolder() / "All users" / "Settings" / "Settings.ini"; }
 
     // A settings file written by hand: the bytes as they stand, CR LF included.
-    static void WriteFile(const std::filesystem::path& file, std::string_view bytes)
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-
-    static std::string ReadFile(const std::filesystem::path& file)
-    {
-        std::ifstream in(file, std::ios::binary | std::ios::ate);
-        if (!in) {
-            return {};
-        }
-        std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-        in.seekg(0);
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return bytes;
-    }
+    static void WriteFile(const std::filesystem::path& file, std::string_view bytes) { WriteFileBytes(file, bytes); }
+    static std::string ReadFile(const std::filesystem::path& file) { return ReadFileBytes(file); }
 
     std::vector<FiredCommand> m_fired;
 

@@ -12,31 +12,12 @@
 
 #include "host/session.h"
 #include "host/settings_store.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace kmtest {
 
 constexpr DWORD kUser = SETTINGS_SCOPE_CURRENT_USER;
-
-// The file's bytes as they are on disk (empty when it cannot be read).
-inline std::string ReadFileBytes(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes;
-    char chunk[4096];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-    }
-    return bytes;
-}
-
-// Writes the file in place (creating its folders), as an editor would.
-inline void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes)
-{
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 class SettingsStoreTest : public ::testing::Test {
 public:
