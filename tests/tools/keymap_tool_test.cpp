@@ -270,4 +270,25 @@ TEST(KeymapToolWithoutSettings, RefusesAFolderThatInitDidNotLayOut)
     EXPECT_THAT(result.err, HasSubstr("run 'keymap init' or name the folder with --settings"));
 }
 
+// Folder and user names that no single code page holds reach the files
+// intact, from the command line to the settings store and back to the output.
+TEST(KeymapToolWithoutSettings, TakesFolderAndUserNamesInAnyScript)
+{
+    const kmtest::TempFolder temp;
+    const std::u8string base = temp.Path().u8string();
+    const std::string folder = std::string(base.begin(), base.end()) + "/J\u00fcrgen \u0416";
+    const std::vector<std::string> where = {"--settings", folder, "--user", "\u017dofie"};
+    auto run = [&](std::vector<std::string> command) {
+        command.insert(command.begin(), where.begin(), where.end());
+        return kmtest::RunProgram(KM_KEYMAP_FILE_NAME, command);
+    };
+    const kmtest::ProcessResult init = run({"init"});
+    ASSERT_EQ(init.status, 0) << init.err;
+    EXPECT_THAT(init.out, HasSubstr("J\u00fcrgen \u0416"));
+    ASSERT_EQ(run({"set", "Mixer", "F3", "0x10"}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(temp.Path() / u8"J\u00fcrgen \u0416" / "Users" / u8"\u017dofie" /
+                                                 "Settings" / "Settings.ini"));
+    EXPECT_THAT(run({"show", "Mixer"}).out, HasSubstr("F3                 0x0010  user"));
+}
+
 }  // namespace

@@ -24,4 +24,15 @@ WideString ToWide(const std::filesystem::path& path)
     return WideString(text.begin(), text.end());
 }
 
+std::filesystem::path PathFromUtf8(const std::string& text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string Utf8Path(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 }  // namespace kmtools

@@ -156,7 +156,7 @@ std::optional<ToolError> CheckCommand(const Options& options)
 {
     std::error_code missing;
     if (!std::filesystem::is_regular_file(options.folder.FactoryFile(), missing)) {
-        return ToolError{kExitFailed, "no settings in " + options.folder.base.string() +
+        return ToolError{kExitFailed, "no settings in " + kmtools::Utf8Path(options.folder.base) +
                                           "; run 'keymap init' or name the folder with --settings"};
     }
     std::vector<Finding> findings;
@@ -168,7 +168,7 @@ std::optional<ToolError> CheckCommand(const Options& options)
         }
         const std::optional<std::string> text = ReadAsTheLibrary(path);
         if (!text) {
-            findings.push_back({label, "", 0, "cannot read " + path.string()});
+            findings.push_back({label, "", 0, "cannot read " + kmtools::Utf8Path(path)});
             continue;
         }
         const std::vector<Finding> found = CheckSettingsText(*text, label);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/keymap/tool_run.h"
+#include "tools/common/wide_text.h"
 
 namespace keymap_tool {
 
@@ -84,8 +85,8 @@ bool PlayStep(const DemoStep& step, const std::vector<std::string>& global)
 std::optional<ToolError> DemoCommand()
 {
     const fs::path folder = FreshFolder();
-    std::printf("A session on the fresh settings folder %s\n", folder.string().c_str());
-    const std::vector<std::string> global = {"--settings", folder.string(), "--user", "demo"};
+    std::printf("A session on the fresh settings folder %s\n", kmtools::Utf8Path(folder).c_str());
+    const std::vector<std::string> global = {"--settings", kmtools::Utf8Path(folder), "--user", "demo"};
     int failures = 0;
     for (const DemoStep& step : DemoScript()) {
         failures += PlayStep(step, global) ? 0 : 1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/command_line.h"
 #include "tools/keymap/tool_run.h"
 
 namespace {
@@ -27,7 +28,8 @@ int Report(const std::optional<keymap_tool::ToolError>& error)
 int main(int argc, char** argv)
 {
     try {
-        return Report(keymap_tool::RunTool(std::vector<std::string>(argv + 1, argv + argc)));
+        kmtools::UseUtf8Console();
+        return Report(keymap_tool::RunTool(kmtools::Utf8Arguments(argc, argv)));
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "keymap: failed: %s\n", failure.what());
         return keymap_tool::kExitFailed;

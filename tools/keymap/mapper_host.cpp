@@ -47,7 +47,7 @@ bool MapperHost::Start(bool trace, std::string& error)
 {
     const kmtools::WideString base = kmtools::ToWide(m_folder.base);
     if (base.size() >= std::size(m_record.szBasePath)) {
-        error = "the settings folder's path is too long: " + m_folder.base.string() + "; name a shorter one";
+        error = "the settings folder's path is too long: " + kmtools::Utf8Path(m_folder.base) + "; name a shorter one";
         return false;
     }
     m_library.emplace(kmtools::ProgramFolder() / kmtools::KeymapperFileName());

@@ -1,9 +1,11 @@
 #include "tools/keymap/options.h"
 
-#include <cstdlib>
 #include <stdexcept>
 
 #include <CLI/CLI.hpp>
+
+#include "tools/common/command_line.h"
+#include "tools/common/wide_text.h"
 
 namespace keymap_tool {
 
@@ -42,8 +44,8 @@ constexpr const char* kKeyHelp =
 
 std::string FromEnvironment(const char* name, const char* fallback)
 {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != 0 ? value : fallback;
+    const std::optional<std::string> value = kmtools::Utf8Environment(name);
+    return value && !value->empty() ? *value : fallback;
 }
 
 ToolError Usage(const std::string& problem, const std::string& command)
@@ -127,14 +129,13 @@ std::optional<ToolError> CheckParsed(const Options& options)
 
 std::optional<ToolError> ParseOptions(const std::vector<std::string>& argv, Options& options)
 {
-    options.folder.base = FromEnvironment("KEYMAP_SETTINGS", "keymap-settings");
+    std::string base = FromEnvironment("KEYMAP_SETTINGS", "keymap-settings");
     options.folder.user = FromEnvironment("KEYMAP_USER", "user");
 
     CLI::App app("keymap: see and change the shortcut settings of a settings folder", "keymap");
     app.footer(kKeyHelp);
     // A later option wins, so that a script's own option overrides an alias's.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    std::string base = options.folder.base.string();
     app.add_option("--settings", base, "the settings folder (default $KEYMAP_SETTINGS, else ./keymap-settings)")
         ->type_name("DIR");
     app.add_option("--user", options.folder.user, "the user whose assignments to use (default $KEYMAP_USER, else user)")
@@ -160,7 +161,7 @@ std::optional<ToolError> ParseOptions(const std::vector<std::string>& argv, Opti
         const std::vector<CLI::App*> chosen = app.get_subcommands();
         return Usage(failure.what(), chosen.empty() ? "" : chosen.front()->get_name());
     }
-    options.folder.base = base;
+    options.folder.base = kmtools::PathFromUtf8(base);
     options.family = jog ? Family::Jog : Family::Keyboard;
     if (const std::vector<CLI::App*> chosen = app.get_subcommands(); !chosen.empty()) {
         options.command = chosen.front()->get_name();

@@ -5,6 +5,8 @@
 #include <set>
 #include <system_error>
 
+#include "tools/common/wide_text.h"
+
 namespace keymap_tool {
 
 namespace fs = std::filesystem;
@@ -53,13 +55,13 @@ bool InitFolder(const SettingsFolder& folder, const fs::path& sample, std::strin
 {
     std::error_code failure;
     if (fs::exists(folder.FactoryFile(), failure)) {
-        error = "the folder " + folder.base.string() +
+        error = "the folder " + kmtools::Utf8Path(folder.base) +
                 " already holds settings; name another with --settings, or remove it first";
         return false;
     }
     const fs::path sampleFile = sample / "All users" / "Settings" / "Settings.ini";
     if (!fs::is_regular_file(sampleFile, failure)) {
-        error = "no sample factory settings at " + sampleFile.string() + "; rebuild the tool to ship them";
+        error = "no sample factory settings at " + kmtools::Utf8Path(sampleFile) + "; rebuild the tool to ship them";
         return false;
     }
     fs::create_directories(folder.FactoryFile().parent_path(), failure);
@@ -70,7 +72,7 @@ bool InitFolder(const SettingsFolder& folder, const fs::path& sample, std::strin
         fs::create_directories(folder.UserFile().parent_path(), failure);
     }
     if (failure) {
-        error = "cannot lay out " + folder.base.string() + ": " + failure.message() +
+        error = "cannot lay out " + kmtools::Utf8Path(folder.base) + ": " + failure.message() +
                 "; name a writable folder with --settings";
         return false;
     }

@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/wide_text.h"
+
 namespace keymap_tool {
 
 struct SettingsFolder {
     std::filesystem::path base;
-    std::string user;
+    std::string user;  // UTF-8
 
     std::filesystem::path FactoryFile() const { return base / "All users" / "Settings" / "Settings.ini"; }
-    std::filesystem::path UserFolder() const { return base / "Users" / user; }
+    std::filesystem::path UserFolder() const { return base / "Users" / kmtools::PathFromUtf8(user); }
     std::filesystem::path UserFile() const { return UserFolder() / "Settings" / "Settings.ini"; }
 };
 

@@ -8,6 +8,7 @@
 #include "tools/keymap/demo_command.h"
 #include "tools/keymap/options.h"
 #include "tools/common/library_loader.h"
+#include "tools/common/wide_text.h"
 
 namespace keymap_tool {
 
@@ -19,7 +20,7 @@ std::optional<ToolError> Init(const Options& options)
     if (!InitFolder(options.folder, kmtools::ProgramFolder() / "kmdemo-sample", problem)) {
         return ToolError{kExitFailed, problem};
     }
-    std::printf("laid out %s for user %s from the sample factory settings\n", options.folder.base.string().c_str(),
+    std::printf("laid out %s for user %s from the sample factory settings\n", kmtools::Utf8Path(options.folder.base).c_str(),
                 options.folder.user.c_str());
     return std::nullopt;
 }
@@ -28,7 +29,7 @@ std::optional<ToolError> RunWithMapper(const Options& options)
 {
     std::error_code failure;
     if (!std::filesystem::is_regular_file(options.folder.FactoryFile(), failure)) {
-        return ToolError{kExitFailed, "no settings in " + options.folder.base.string() +
+        return ToolError{kExitFailed, "no settings in " + kmtools::Utf8Path(options.folder.base) +
                                                        "; run 'keymap init' or name the folder with --settings"};
     }
     MapperHost host(options.folder);

@@ -19,7 +19,7 @@ bool LayOutFolder(const fs::path& factoryFolder, const fs::path& workFolder, std
 {
     const fs::path factoryFile = factoryFolder / "All users" / "Settings" / "Settings.ini";
     if (!fs::is_regular_file(factoryFile)) {
-        error = "no factory settings at " + factoryFile.string();
+        error = "no factory settings at " + kmtools::Utf8Path(factoryFile);
         return false;
     }
     std::error_code failure;
@@ -29,7 +29,7 @@ bool LayOutFolder(const fs::path& factoryFolder, const fs::path& workFolder, std
         fs::create_directories(workFolder / "Users" / "demo" / "Settings", failure);
     }
     if (failure) {
-        error = "cannot lay out " + workFolder.string() + ": " + failure.message();
+        error = "cannot lay out " + kmtools::Utf8Path(workFolder) + ": " + failure.message();
         return false;
     }
     return true;
@@ -53,7 +53,7 @@ bool DemoHost::Start(const fs::path& factoryFolder, const fs::path& workFolder, 
     }
     const kmtools::WideString base = kmtools::ToWide(workFolder);
     if (base.size() >= std::size(m_record.szBasePath)) {
-        error = "the folder's path is too long for the host record: " + workFolder.string();
+        error = "the folder's path is too long for the host record: " + kmtools::Utf8Path(workFolder);
         return false;
     }
     m_userFolder = workFolder / "Users" / "demo";

@@ -12,14 +12,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "jog/jog_key_map_manager.h"
 #include "keyboard/key_map_manager.h"
 #include "tools/kmdemo/demo_host.h"
 #include "tools/kmdemo/key_script.h"
+#include "tools/common/command_line.h"
 #include "tools/common/library_loader.h"
 #include "tools/common/mapper_api.h"
 #include "tools/kmdemo/session_steps.h"
+#include "tools/common/wide_text.h"
 
 namespace {
 
@@ -34,11 +37,12 @@ Options ReadOptions(int argc, char** argv)
 {
     const fs::path programFolder = kmtools::ProgramFolder();
     Options options{programFolder / "kmdemo-sample", programFolder / "kmdemo-settings"};
-    if (argc > 1) {
-        options.factoryFolder = argv[1];
+    const std::vector<std::string> arguments = kmtools::Utf8Arguments(argc, argv);
+    if (arguments.size() > 0) {
+        options.factoryFolder = kmtools::PathFromUtf8(arguments[0]);
     }
-    if (argc > 2) {
-        options.workFolder = argv[2];
+    if (arguments.size() > 1) {
+        options.workFolder = kmtools::PathFromUtf8(arguments[1]);
     }
     return options;
 }
@@ -72,11 +76,12 @@ int Run(const kmtools::MapperApi& api, kmdemo::DemoHost& host)
 
 int main(int argc, char** argv)
 {
+    kmtools::UseUtf8Console();
     const Options options = ReadOptions(argc, argv);
     const fs::path libraryPath = kmtools::ProgramFolder() / kmtools::KeymapperFileName();
     std::printf("Key mapper demonstration host\n   library: %s\n   factory settings: %s\n   settings folder: %s\n",
-                libraryPath.string().c_str(), options.factoryFolder.string().c_str(),
-                options.workFolder.string().c_str());
+                kmtools::Utf8Path(libraryPath).c_str(), kmtools::Utf8Path(options.factoryFolder).c_str(),
+                kmtools::Utf8Path(options.workFolder).c_str());
     const kmtools::LoadedLibrary library(libraryPath);
     kmtools::MapperApi api;
     if (!kmdemo::BindLibrary(library, api)) {
