@@ -245,6 +245,7 @@ TEST_F(KeymapTool, ErrorsNameTheProblemAndTheFixWithTheirStatus)
         {{"show"}, 2, "wrong number of arguments for 'show': it takes MODULE; see 'keymap show --help'"},
         {{"list", "Mixer"}, 2, "wrong number of arguments for 'list': it takes no arguments"},
         {{"frobnicate"}, 2, "unknown command 'frobnicate'; see 'keymap --help'"},
+        {{"--trace"}, 2, "no command given; see 'keymap --help'"},
         {{"list", "--colour"}, 2, "unknown option --colour; see 'keymap list --help'"},
         {{"conflicts", "--jog"}, 2, "unknown option --jog"},
         {{"set", "Mixer", "F3", "0x1", "--owner"}, 2, "--owner: 1 required MODULE missing"},
