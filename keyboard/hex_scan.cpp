@@ -1,5 +1,7 @@
 #include "keyboard/hex_scan.h"
 
+#include "keymap/hex_digit.h"
+
 namespace keyboard {
 
 namespace {
@@ -11,25 +13,11 @@ bool IsSpace(WCHAR ch)
     return ch == WCHAR(' ') || (ch >= WCHAR('\t') && ch <= WCHAR('\r'));
 }
 
-std::optional<DWORD> DigitValue(WCHAR ch)
-{
-    if (ch >= WCHAR('0') && ch <= WCHAR('9')) {
-        return static_cast<DWORD>(ch - WCHAR('0'));
-    }
-    if (ch >= WCHAR('a') && ch <= WCHAR('f')) {
-        return static_cast<DWORD>(ch - WCHAR('a') + 10);
-    }
-    if (ch >= WCHAR('A') && ch <= WCHAR('F')) {
-        return static_cast<DWORD>(ch - WCHAR('A') + 10);
-    }
-    return std::nullopt;
-}
-
 // Drops a "0x" prefix only when a digit follows it: "0x" alone reads as 0.
 WideView SkipPrefix(WideView text)
 {
     const bool hasPrefix = text.size() > 2 && text[0] == WCHAR('0') &&
-                           (text[1] == WCHAR('x') || text[1] == WCHAR('X')) && DigitValue(text[2]);
+                           (text[1] == WCHAR('x') || text[1] == WCHAR('X')) && keymap::HexDigitValue(text[2]);
     return hasPrefix ? text.substr(2) : text;
 }
 
@@ -47,7 +35,7 @@ std::optional<DWORD> ScanHexNumber(WideView text) noexcept
     text = SkipPrefix(text);
     std::optional<DWORD> value;
     for (; !text.empty(); text.remove_prefix(1)) {
-        const std::optional<DWORD> digit = DigitValue(text.front());
+        const std::optional<DWORD> digit = keymap::HexDigitValue(text.front());
         if (!digit) {
             break;
         }

@@ -55,6 +55,22 @@ void Fill(CBaseKeyMap& keyMap)
     Family::AfterFill(keyMap);
 }
 
+// Fills a new layer and links it at the head or the tail of the family's
+// list; null when there is no layer or no memory for the link.
+template <class Family>
+KeyMapPosition LinkLayer(std::unique_ptr<CBaseKeyMap> layer, bool atHead)
+{
+    if (!layer) {
+        return nullptr;
+    }
+    Fill<Family>(*layer);
+    try {
+        return atHead ? Family::List().AddHead(std::move(layer)) : Family::List().AddTail(std::move(layer));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 // Applies action to the first key map of that name, or to every key map in
 // list order when the name is null. Actions must not change the list.
 template <class Family, class Action>
@@ -153,35 +169,24 @@ KeyMapPosition CKeyMapManagerImpl<Family>::AddTopLayer()
     std::unique_ptr<CBaseKeyMap> layer = keyboard::detail::NewLayer<typename Family::GlobalKeyMap>(
         keyboard::detail::kTopLayerName, IDS_TOP_LAYER_TITLE, KMF_TOPLAYER);
     keyboard::TraceRegisterModule(keyboard::detail::kTopLayerName);
-    if (!layer) {
-        return nullptr;
-    }
-    keyboard::detail::Fill<Family>(*layer);
-    try {
-        const KeyMapPosition position = Family::List().AddHead(std::move(layer));
+    const KeyMapPosition position = keyboard::detail::LinkLayer<Family>(std::move(layer), true);
+    if (position != nullptr) {
         m_bLayersAdded = TRUE;
-        return position;
-    } catch (const std::bad_alloc&) {
-        return nullptr;
     }
+    return position;
 }
 
 template <class Family>
 KeyMapPosition CKeyMapManagerImpl<Family>::AddBottomLayer()
 {
-    std::unique_ptr<CBaseKeyMap> layer = keyboard::detail::NewLayer<typename Family::GlobalKeyMap>(
-        keyboard::detail::kBottomLayerName, IDS_BOTTOM_LAYER_TITLE, KMF_BOTTOMLAYER);
-    if (!layer) {
-        return nullptr;
-    }
-    keyboard::detail::Fill<Family>(*layer);
-    try {
-        const KeyMapPosition position = Family::List().AddTail(std::move(layer));
+    const KeyMapPosition position = keyboard::detail::LinkLayer<Family>(
+        keyboard::detail::NewLayer<typename Family::GlobalKeyMap>(keyboard::detail::kBottomLayerName,
+                                                                  IDS_BOTTOM_LAYER_TITLE, KMF_BOTTOMLAYER),
+        false);
+    if (position != nullptr) {
         m_bLayersAdded = TRUE;
-        return position;
-    } catch (const std::bad_alloc&) {
-        return nullptr;
     }
+    return position;
 }
 
 template <class Family>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "keymap/hex_digit.h"
+
 namespace keymap {
 
 namespace {
@@ -16,20 +18,6 @@ void AppendHex8(WideString& list, DWORD value)
     }
 }
 
-std::optional<DWORD> DigitValue(WCHAR ch) noexcept
-{
-    if (ch >= WCHAR('0') && ch <= WCHAR('9')) {
-        return static_cast<DWORD>(ch - WCHAR('0'));
-    }
-    if (ch >= WCHAR('A') && ch <= WCHAR('F')) {
-        return static_cast<DWORD>(ch - WCHAR('A')) + 10u;
-    }
-    if (ch >= WCHAR('a') && ch <= WCHAR('f')) {
-        return static_cast<DWORD>(ch - WCHAR('a')) + 10u;
-    }
-    return std::nullopt;
-}
-
 // Exactly eight hex digits at the start of text.
 std::optional<DWORD> ParseHex8(WideView text) noexcept
 {
@@ -38,7 +26,7 @@ std::optional<DWORD> ParseHex8(WideView text) noexcept
     }
     DWORD value = 0;
     for (std::size_t i = 0; i < kHexDigits; ++i) {
-        const std::optional<DWORD> digit = DigitValue(text[i]);
+        const std::optional<DWORD> digit = HexDigitValue(text[i]);
         if (!digit) {
             return std::nullopt;
         }

@@ -33,7 +33,7 @@ LONG DeliverNumber(std::string_view value, void* buffer, DWORD bufferSize)
     if (buffer == nullptr || bufferSize < sizeof(DWORD)) {
         return 0;
     }
-    const DWORD number = ReadHexNumber(value).value;
+    const DWORD number = ReadHexNumber(value);
     // memcpy: the store's callers may hand any byte buffer of that size.
     std::memcpy(buffer, &number, sizeof number);
     return 1;

@@ -74,7 +74,7 @@ bool BufferCanHold(DWORD kind, DWORD size)
 bool DeliverValue(DWORD kind, std::string_view value, void* buffer, DWORD size)
 {
     if (kind == SETTINGS_KIND_NUMBER) {
-        const DWORD number = kmsettings::ReadHexNumber(value).value;
+        const DWORD number = kmsettings::ReadHexNumber(value);
         std::memcpy(buffer, &number, sizeof number);
         return true;
     }

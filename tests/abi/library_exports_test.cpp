@@ -100,12 +100,11 @@ protected:
         ASSERT_TRUE(library.IsLoaded()) << library.Error();
         kmtest::KeyPresses::ReleaseModifierKeys();
         const std::filesystem::path factory = BaseFolder() / "All users" / "Settings" / "Settings.ini";
-        std::filesystem::create_directories(factory.parent_path());
         std::filesystem::create_directories(UserFile().parent_path());
-        std::ofstream(factory, std::ios::binary) << "[KEYBOARD_FACTORY_Editor]\r\n"
-                                                    "SHIFT_DW=1\r\nSHIFT_SZ=00000041:00000021;\r\n"
-                                                    "[JOG_FACTORY_Editor]\r\n"
-                                                    "SHIFT_DW=1\r\nSHIFT_SZ=00000041:00000031;\r\n";
+        kmtest::WriteFileBytes(factory, "[KEYBOARD_FACTORY_Editor]\r\n"
+                                        "SHIFT_DW=1\r\nSHIFT_SZ=00000041:00000021;\r\n"
+                                        "[JOG_FACTORY_Editor]\r\n"
+                                        "SHIFT_DW=1\r\nSHIFT_SZ=00000041:00000031;\r\n");
         const WideString base = kmtest::ToWide(BaseFolder());
         CSiteManager::SetBasePath(base.c_str());
         CSessionManager::SetCurrentUserPath(kmtest::ToWide(m_temp.Path() / "user").c_str());

@@ -39,10 +39,15 @@ TEST(JogModifier, BitsTwentyEightAndTwentyNineSelectTheCombinationAndNothingElse
         EXPECT_EQ(c.shift, flags.shift);
         EXPECT_EQ(c.ctrl, flags.ctrl);
         EXPECT_EQ(0, flags.alt);
-        // Each flag is written on its own.
+        // Each flag is written on its own, the others left null.
+        Flags onlyShift;
+        Flags onlyCtrl;
         Flags onlyAlt;
+        CJogKeyMapManager::GetAktModifier(c.code, &onlyShift.shift, nullptr, nullptr);
+        CJogKeyMapManager::GetAktModifier(c.code, nullptr, &onlyCtrl.ctrl, nullptr);
         CJogKeyMapManager::GetAktModifier(c.code, nullptr, nullptr, &onlyAlt.alt);
-        EXPECT_EQ(-1, onlyAlt.shift);
+        EXPECT_EQ(c.shift, onlyShift.shift);
+        EXPECT_EQ(c.ctrl, onlyCtrl.ctrl);
         EXPECT_EQ(0, onlyAlt.alt);
     }
 }

@@ -148,9 +148,9 @@ TEST_F(RegistryTest, TraceLinesTellRegistrationsThatHappen)
         ResetHost();
         c.calls(Host(), Manager());
         EXPECT_EQ(c.expected, ManagerTrace());
-    }
-    for (const kmtest::TraceLine& line : m_trace) {
-        EXPECT_EQ(10u, line.channel) << line.text;
+        for (const kmtest::TraceLine& line : m_trace) {
+            EXPECT_EQ(10u, line.channel) << line.text;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "host/command_service.h"
 #include "refhost/reference_host.h"
+#include "tests/support/terminated_text.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ TEST_F(CommandServiceTest, FocusNameIsCopiedAndCutToCapacity)
         std::array<WCHAR, 120> buffer;
         buffer.fill(kGuard);
         EXPECT_EQ(c.result, PILOT_GetFocusModuleName(buffer.data(), c.capacity) != 0 ? 1 : 0);
-        EXPECT_EQ(WideString(c.expected), WideString(buffer.data()));
+        EXPECT_EQ(WideString(c.expected), kmtest::TerminatedText(buffer.data(), buffer.data() + buffer.size()));
         for (std::size_t i = c.capacity; i < buffer.size(); ++i) {
             ASSERT_EQ(kGuard, buffer[i]) << "written past the capacity at " << i;
         }

@@ -6,6 +6,7 @@
 
 #include "host/utility_library.h"
 #include "refhost/path_separator.h"
+#include "tests/support/terminated_text.h"
 
 namespace {
 
@@ -26,7 +27,10 @@ public:
     static constexpr WCHAR kGuard = 0x7E7E;
     PathBuffer() { m_chars.fill(kGuard); }
     WCHAR* Data() { return m_chars.data(); }
-    WideString Text() const { return WideString(m_chars.data()); }
+    WideString Text() const
+    {
+        return kmtest::TerminatedText(m_chars.data(), m_chars.data() + m_chars.size()).value_or(TEXT("(no terminator)"));
+    }
     bool GuardIntact() const
     {
         return std::all_of(m_chars.begin() + XPATH_CAPACITY, m_chars.end(), [](WCHAR c) { return c == kGuard; });

@@ -7,6 +7,7 @@
 
 #include "host/utility_library.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -18,11 +19,6 @@ using HeapTextPtr = std::unique_ptr<char, HeapText>;
 HeapTextPtr Read(const std::filesystem::path& path)
 {
     return HeapTextPtr(ReadStringFromFileA(kmtest::ToWide(path).c_str(), 1252));
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 class ReadStringFromFileTest : public ::testing::Test {
@@ -38,7 +34,7 @@ TEST_F(ReadStringFromFileTest, DeliversBytesUnchangedAndTerminated)
     }
     bytes += "\r\n";
     const auto path = m_folder.Path() / "Settings.ini";
-    WriteBytes(path, bytes);
+    kmtest::WriteFileBytes(path, bytes);
 
     const HeapTextPtr text = Read(path);
     ASSERT_NE(nullptr, text);
@@ -49,7 +45,7 @@ TEST_F(ReadStringFromFileTest, DeliversBytesUnchangedAndTerminated)
 TEST_F(ReadStringFromFileTest, EmptyFileGivesEmptyText)
 {
     const auto path = m_folder.Path() / "empty.ini";
-    WriteBytes(path, "");
+    kmtest::WriteFileBytes(path, "");
     const HeapTextPtr text = Read(path);
     ASSERT_NE(nullptr, text);
     EXPECT_EQ('\0', text.get()[0]);

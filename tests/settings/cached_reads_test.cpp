@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/settings/profile_fixture.h"
+#include "tests/support/terminated_text.h"
 
 namespace kmtest {
 namespace {
@@ -172,7 +173,8 @@ TEST_F(CachedReadsTest, ValueLongerThanTheBufferIsCutWithinIt)
         EXPECT_EQ(static_cast<std::size_t>(firstGuard - buffer.begin()), row.written);
         EXPECT_TRUE(std::all_of(firstGuard, buffer.end(), [](WCHAR ch) { return ch == kGuard; }));
         if (row.written > 0) {
-            EXPECT_EQ(Printable(WideString(buffer.data())), "abc");
+            EXPECT_EQ(Printable(kmtest::TerminatedText(buffer.data(), buffer.data() + buffer.size()).value_or(WideString())),
+                      "abc");
         }
     }
 }

@@ -21,6 +21,7 @@
 #include "refhost/reference_host.h"
 #include "settings/settings_reader.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/file_bytes.h"
 
 namespace kmtest {
 
@@ -123,11 +124,7 @@ protected:
     }
 
     // Writes the bytes as they are (code page 1252, line ends included).
-    void WriteFile(DWORD scope, std::string_view bytes) const
-    {
-        std::ofstream file(FileOf(scope), std::ios::binary | std::ios::trunc);
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    void WriteFile(DWORD scope, std::string_view bytes) const { WriteFileBytes(FileOf(scope), bytes); }
 
     static ReadOutcome Read(const ReadRequest& request, DWORD textCapacity = kTextCapacity)
     {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <string_view>
 
 namespace kmsettings {
@@ -79,17 +80,21 @@ TEST(SettingsTextTest, SectionNamesUpToTheLimitAreIndexed)
     EXPECT_EQ(SettingsText(text).FindValue(longest, "V_DW"), "1");
 }
 
-TEST(SettingsTextTest, LeavesTheTextUnchanged)
+// Values are views into the file's own text, found alike on every lookup.
+TEST(SettingsTextTest, AnswersWithViewsIntoTheTextItself)
 {
-    const std::string original = "[S]\r\nA_DW=1\r\nB_SZ=x[y]\r\n[T]\nC_SZ=z\n";
-    std::string text = original;
+    const std::string text = "[S]\r\nA_DW=1\r\nB_SZ=x[y]\r\n[T]\nC_SZ=z\n";
     const SettingsText settings(text);
     for (int pass = 0; pass < 2; ++pass) {
-        EXPECT_EQ(settings.FindValue("S", "A_DW"), "1");
-        EXPECT_EQ(settings.FindValue("S", "B_SZ"), "x[y]");
-        EXPECT_EQ(settings.FindValue("T", "C_SZ"), "z");
+        for (const auto& [section, name, value] :
+             {std::tuple{"S", "A_DW", "1\r"}, std::tuple{"S", "B_SZ", "x[y]\r"}, std::tuple{"T", "C_SZ", "z\n"}}) {
+            SCOPED_TRACE(name);
+            const std::optional<std::string_view> found = settings.FindValue(section, name);
+            ASSERT_TRUE(found.has_value());
+            EXPECT_EQ(found->data(), text.data() + text.find(value));
+            EXPECT_EQ(found->size(), std::string_view(value).size() - 1);
+        }
     }
-    EXPECT_EQ(text, original);
 }
 
 // The plain forward search from the start of the text that the index must

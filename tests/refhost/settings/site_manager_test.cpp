@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/refhost/settings/settings_store_fixture.h"
+#include "tests/support/terminated_text.h"
 
 namespace {
 
@@ -116,7 +117,8 @@ TEST_F(SettingsStoreTest, TextIsCutToTheBufferAndNeverWrittenPastIt)
         if (row.delivered) {
             std::vector<WCHAR> delivered(row.size / 2);
             std::memcpy(delivered.data(), memory.data(), delivered.size() * sizeof(WCHAR));
-            EXPECT_EQ(kmtest::Widen(row.delivered), WideString(delivered.data()));
+            EXPECT_EQ(kmtest::Widen(row.delivered),
+                      kmtest::TerminatedText(delivered.data(), delivered.data() + delivered.size()));
         }
     }
 }
