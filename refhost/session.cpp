@@ -2,7 +2,7 @@
 #include "host/session.h"
 
 #include <mutex>
-#include <optional>
+#include <set>
 
 #include "refhost/boundary.h"
 #include "refhost/wide_string.h"
@@ -10,7 +10,11 @@
 namespace {
 
 std::mutex g_sessionMutex;
-std::optional<refhost::WideString> g_currentUserPath;
+// Callers keep the pointer that GetCurrentUserPath hands out while another
+// thread may switch the user, so no folder ever set is freed: the set holds
+// each one once, for the life of the process.
+std::set<refhost::WideString> g_userPaths;
+const WCHAR* g_currentUserPath = nullptr;
 
 }  // namespace
 
@@ -18,18 +22,14 @@ const WCHAR* CSessionManager::GetCurrentUserPath()
 {
     return refhost::CallGuarded<const WCHAR*>(nullptr, []() -> const WCHAR* {
         const std::lock_guard lock(g_sessionMutex);
-        return g_currentUserPath ? g_currentUserPath->c_str() : nullptr;
+        return g_currentUserPath;
     });
 }
 
 void CSessionManager::SetCurrentUserPath(const WCHAR* pszFolder)
 {
     refhost::CallGuarded([&] {
-        std::optional<refhost::WideString> folder;
-        if (pszFolder) {
-            folder.emplace(pszFolder);
-        }
         const std::lock_guard lock(g_sessionMutex);
-        g_currentUserPath = std::move(folder);
+        g_currentUserPath = pszFolder != nullptr ? g_userPaths.emplace(pszFolder).first->c_str() : nullptr;
     });
 }

@@ -30,11 +30,16 @@ TEST_F(SessionTest, NullFolderMeansNoUser)
     EXPECT_EQ(nullptr, CSessionManager::GetCurrentUserPath());
 }
 
-TEST_F(SessionTest, LatestFolderWins)
+// A caller on another thread may still hold the folder it was handed when
+// the user switches; the sanitizer build catches a freed one.
+TEST_F(SessionTest, LatestFolderWinsAndAFolderHandedOutStaysReadable)
 {
     CSessionManager::SetCurrentUserPath(TEXT("/home/anna"));
+    const WCHAR* const handedOut = CSessionManager::GetCurrentUserPath();
     CSessionManager::SetCurrentUserPath(TEXT("/home/ben"));
     EXPECT_EQ(WideString(TEXT("/home/ben")), CSessionManager::GetCurrentUserPath());
+    CSessionManager::SetCurrentUserPath(nullptr);
+    EXPECT_EQ(WideString(TEXT("/home/anna")), handedOut);
 }
 
 }  // namespace

@@ -182,16 +182,20 @@ TEST_F(SettingsStoreTest, UnsafeInputIsRefusedAndNothingWritten)
     }
 }
 
-TEST_F(SettingsStoreTest, TextCannotSmuggleInALineOrSection)
+TEST_F(SettingsStoreTest, TextCannotSmuggleInALineSectionOrValue)
 {
     const std::string before = "[S]\r\nA_DW=1\r\n\r\n[OTHER]\r\nK_DW=5\r\n";
     WriteBytes(UserFile(), before);
     for (const WideString& text : {WideString(TEXT("x\r\n[OTHER]\r\nK_DW=1")), WideString(TEXT("x\n[OTHER]")),
-                                   WideString(TEXT("x\r[OTHER]\rK_DW=1"))}) {
+                                   WideString(TEXT("x\r[OTHER]\rK_DW=1")), WideString(TEXT("x K_DW=7")),
+                                   WideString(TEXT("x\tK_SZ=y"))}) {
         EXPECT_EQ(0, WriteText(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("A"), text));
     }
     EXPECT_EQ(before, ReadBytes(UserFile()));
     EXPECT_EQ(std::optional<DWORD>(5), ReadNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("OTHER"), TEXT("K")));
+    // Blanks and '=' each on their own are plain text.
+    EXPECT_EQ(1, WriteText(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("B"), TEXT("Owner 00000041:00000001;")));
+    EXPECT_EQ(1, WriteText(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("C"), TEXT("a=b")));
 }
 
 TEST_F(SettingsStoreTest, DeletingATextLeavesTheNumberOfThatName)
