@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/temp_folder.h"
 
@@ -44,6 +45,7 @@ protected:
 
     std::filesystem::path Folder() const { return m_temp.Path() / "settings"; }
     std::filesystem::path UserFile() const { return Folder() / "Users" / "tester" / "Settings" / "Settings.ini"; }
+    std::filesystem::path FactoryFile() const { return Folder() / "All users" / "Settings" / "Settings.ini"; }
 
 private:
     kmtest::TempFolder m_temp;
@@ -86,6 +88,21 @@ TEST_F(KeymapTool, SetOnALayerNamesTheOwner)
     Ok({"set", "TopLayer", "F2", "0x0902", "--owner", "Help"});
     EXPECT_THAT(Ok({"show", "TopLayer"}), HasSubstr("F2                 0x0902  owner Help  user"));
     EXPECT_THAT(Ok({"press", "Mixer", "F2"}), HasSubstr("fired Help command 0x0902 (via top layer)"));
+}
+
+// An edit counts as done only once the key map, loaded again, holds it.
+TEST_F(KeymapTool, EditsThatDoNotSurviveALoadAreReportedAsFailed)
+{
+    // The factory's list comes back for a combination whose own list is empty.
+    const kmtest::ProcessResult unset = Run({"unset", "Browser", "Alt+Enter"});
+    EXPECT_EQ(unset.status, 1);
+    EXPECT_THAT(unset.err, HasSubstr("Alt+Enter in Browser fires 0x0302 again once saved and loaded"));
+
+    std::filesystem::remove(UserFile());
+    std::filesystem::create_directories(UserFile());  // a folder where the file belongs
+    const kmtest::ProcessResult set = Run({"set", "Browser", "F5", "0x0303"});
+    EXPECT_EQ(set.status, 1);
+    EXPECT_THAT(set.err, HasSubstr("the settings did not keep F5 in Browser"));
 }
 
 // Jog codes are not confined to the range of virtual keys.
@@ -131,7 +148,7 @@ TEST_F(KeymapTool, CheckReportsEveryDamageWithSectionAndLine)
 {
     EXPECT_THAT(Ok({"check"}), HasSubstr("both settings files are sound"));
     {
-        std::ofstream user(UserFile(), std::ios::binary);
+        std::ofstream user(UserFile(), std::ios::binary | std::ios::trunc);
         user << "[KEYBOARD_Mixer]\r\n"                              // 1
                 "NONE_DW=3\r\n"                                     // 2
                 "NONE_SZ=0000004D:00000201;00000053:00000202;\r\n"  // 3
@@ -167,6 +184,25 @@ TEST_F(KeymapTool, CheckReportsEveryDamageWithSectionAndLine)
                                    "problem":"the section name '[JOG_Mixer' is refused by the store"})"));
 }
 
+// Counts are stored in hexadecimal, and the first line of a name is the one read.
+TEST_F(KeymapTool, CheckReadsCountsAsTheStoreWritesThem)
+{
+    std::string twelve;
+    for (int key = 0x41; key < 0x41 + 12; ++key) {
+        twelve += "000000" + std::string(1, "0123456789ABCDEF"[key >> 4]) + "0123456789ABCDEF"[key & 0xF] +
+                  ":00000101;";
+    }
+    kmtest::WriteFileBytes(UserFile(), "[KEYBOARD_Timeline]\r\n"                     // 1
+                                       "NONE_DW=C\r\n"                               // 2
+                                       "NONE_SZ=" + twelve + "\r\n"                  // 3
+                                       "CTRL_DW=5\r\n"                               // 4
+                                       "CTRL_DW=1\r\n"                               // 5
+                                       "CTRL_SZ=0000005A:00000111;\r\n");            // 6
+    const kmtest::ProcessResult result = Run({"check"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "user file, [KEYBOARD_Timeline] line 4: CTRL_DW says 5 but CTRL_SZ holds 1\n");
+}
+
 TEST_F(KeymapTool, ConflictsNameShadowedKeysAndKeysListedTwice)
 {
     EXPECT_EQ(Ok({"conflicts"}), "no conflicts\n");
@@ -179,6 +215,19 @@ TEST_F(KeymapTool, ConflictsNameShadowedKeysAndKeysListedTwice)
     EXPECT_THAT(found, HasSubstr("KEYBOARD Mixer F1: the top layer's Help 0x0901 fires before Mixer's own 0x0250"));
     EXPECT_THAT(found, HasSubstr("JOG Timeline Shift+Jog 0x01: named twice in the list SHIFT_SZ"));
     EXPECT_EQ(nlohmann::json::parse(Ok({"conflicts", "--json"})).size(), 2u);
+}
+
+// A user's section without a count for a combination leaves that one to the
+// factory's list, repeated keys and all.
+TEST_F(KeymapTool, ConflictsLookAtTheListsTheKeyMapperLoads)
+{
+    std::string factory = kmtest::ReadFileBytes(FactoryFile());
+    const std::string alt = "ALT_DW=1\r\nALT_SZ=0000000D:00000302;";
+    ASSERT_NE(factory.find(alt), std::string::npos);
+    factory.replace(factory.find(alt), alt.size(), "ALT_DW=2\r\nALT_SZ=0000000D:00000302;0000000D:00000303;");
+    kmtest::WriteFileBytes(FactoryFile(), factory);
+    kmtest::WriteFileBytes(UserFile(), "[KEYBOARD_Browser]\r\nNONE_DW=1\r\nNONE_SZ=0000000D:00000301;\r\n");
+    EXPECT_THAT(Ok({"conflicts"}), HasSubstr("KEYBOARD Browser Alt+Enter: named twice in the list ALT_SZ"));
 }
 
 TEST_F(KeymapTool, TraceShowsTheLibrarysLinesOnStandardError)

@@ -15,13 +15,13 @@ namespace {
 // same range, and the stored lists name any other code that may be assigned.
 constexpr UINT kEveryVirtualKey = 0x100;
 
-std::set<UINT> KeysToProbe(const SettingsFolder& folder, Family family, const std::string& module)
+std::set<UINT> KeysToProbe(const StoredFiles& files, Family family, const std::string& module)
 {
     std::set<UINT> keys;
     for (UINT key = 0; key < kEveryVirtualKey; ++key) {
         keys.insert(key);
     }
-    for (const auto& entries : {FactoryEntries(folder, family, module), LoadedEntries(folder, family, module)}) {
+    for (const auto& entries : {FactoryEntries(files, family, module), LoadedEntries(files, family, module)}) {
         for (const StoredEntry& entry : entries) {
             keys.insert(entry.key);
         }
@@ -31,11 +31,11 @@ std::set<UINT> KeysToProbe(const SettingsFolder& folder, Family family, const st
 
 }  // namespace
 
-std::vector<Assignment> ProbeAssignments(CBaseKeyMapManager& manager, const SettingsFolder& folder, Family family,
-                                         const std::string& module)
+std::vector<Assignment> ProbeAssignments(MapperHost& host, Family family, const std::string& module)
 {
+    CBaseKeyMapManager& manager = host.Manager(family);
     const kmtools::WideString name(module.begin(), module.end());
-    const std::set<UINT> keys = KeysToProbe(folder, family, module);
+    const std::set<UINT> keys = KeysToProbe(host.Stored(), family, module);
     std::vector<Assignment> found;
     for (const UINT modifier : ModifierIndices(family)) {
         for (const UINT key : keys) {

@@ -8,7 +8,6 @@
 
 #include "keyboard/base_key_map_manager.h"
 #include "tools/keymap/mapper_host.h"
-#include "tools/keymap/settings_folder.h"
 
 namespace keymap_tool {
 
@@ -19,8 +18,7 @@ struct Assignment {
     std::string owner;  // the owner module of a layer's entry, else empty
 };
 
-std::vector<Assignment> ProbeAssignments(CBaseKeyMapManager& manager, const SettingsFolder& folder, Family family,
-                                         const std::string& module);
+std::vector<Assignment> ProbeAssignments(MapperHost& host, Family family, const std::string& module);
 
 // The key's name as the tool prints it.
 std::string KeyName(Family family, UINT modifier, UINT key);

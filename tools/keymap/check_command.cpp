@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "host/utility_library.h"
+#include "settings/heap_text.h"
+#include "settings/hex_number_reader.h"
 #include "tools/keymap/stored_lists.h"
 #include "tools/common/wide_text.h"
 
@@ -14,14 +16,10 @@ namespace keymap_tool {
 
 namespace {
 
-struct HeapText {
-    void operator()(char* text) const { HeapFree(GetProcessHeap(), 0, text); }
-};
-
 // The file as the key mapper's reader gets it; nothing when it cannot be read.
 std::optional<std::string> ReadAsTheLibrary(const std::filesystem::path& file)
 {
-    const std::unique_ptr<char, HeapText> text(ReadStringFromFileA(kmtools::ToWide(file).c_str(), CP_ACP));
+    const kmsettings::HeapText text(ReadStringFromFileA(kmtools::ToWide(file).c_str(), CP_ACP));
     if (!text) {
         return std::nullopt;
     }
@@ -86,7 +84,9 @@ void CheckKeyMapSection(const std::string& name, const SectionValues& section, c
         const auto list = section.values.find(std::string(modifier) + "_SZ");
         const int countLine = count != section.values.end() ? count->second.second : section.line;
         const std::string countText = count != section.values.end() ? count->second.first : "0";
-        if (countText.empty() || countText.find_first_not_of("0123456789") != std::string::npos) {
+        // The store writes counts in upper-case hexadecimal, and only such digits count.
+        if (countText.empty() || countText.size() > 8 ||
+            countText.find_first_not_of("0123456789ABCDEF") != std::string::npos) {
             findings.push_back({file, name, countLine, std::string(modifier) + "_DW '" + countText +
                                                            "' is not a count"});
             continue;
@@ -98,9 +98,13 @@ void CheckKeyMapSection(const std::string& name, const SectionValues& section, c
         if (!problem.empty()) {
             findings.push_back({file, name, listLine, std::string(modifier) + "_SZ is damaged: " + problem});
         }
-        if (std::stoi(countText) != entries && problem.empty()) {
+        const std::uint32_t counted = kmsettings::ReadHexNumber(std::string_view(countText));
+        if (counted != static_cast<std::uint32_t>(entries) && problem.empty()) {
+            const std::string says = std::to_string(counted) == countText
+                                         ? countText
+                                         : countText + " (" + std::to_string(counted) + ")";
             findings.push_back({file, name, countLine,
-                                std::string(modifier) + "_DW says " + countText + " but " + modifier + "_SZ holds " +
+                                std::string(modifier) + "_DW says " + says + " but " + modifier + "_SZ holds " +
                                     std::to_string(entries)});
         }
     }
@@ -140,7 +144,8 @@ std::vector<Finding> CheckSettingsText(const std::string& text, const std::strin
             findings.push_back({file, current, number, "'" + line + "' is no NAME=VALUE line the store accepts"});
             continue;
         }
-        sections[current].values[name] = {line.substr(equals + 1), number};
+        // The store and the key mapper read the first line of a name.
+        sections[current].values.emplace(name, std::pair{line.substr(equals + 1), number});
     }
     for (const auto& [name, section] : sections) {
         if (IsKeyMapSection(name)) {
@@ -154,11 +159,6 @@ std::vector<Finding> CheckSettingsText(const std::string& text, const std::strin
 
 std::optional<ToolError> CheckCommand(const Options& options)
 {
-    std::error_code missing;
-    if (!std::filesystem::is_regular_file(options.folder.FactoryFile(), missing)) {
-        return ToolError{kExitFailed, "no settings in " + kmtools::Utf8Path(options.folder.base) +
-                                          "; run 'keymap init' or name the folder with --settings"};
-    }
     std::vector<Finding> findings;
     for (const auto& [label, path] : {std::pair{"factory", options.folder.FactoryFile()},
                                       std::pair{"user", options.folder.UserFile()}}) {

@@ -13,14 +13,14 @@ namespace keymap_tool {
 
 namespace {
 
-void FindShadowed(MapperHost& host, const SettingsFolder& folder, Family family, std::vector<Conflict>& found)
+void FindShadowed(MapperHost& host, Family family, std::vector<Conflict>& found)
 {
     std::map<std::pair<UINT, UINT>, Assignment> layer;
-    for (const Assignment& a : ProbeAssignments(host.Manager(family), folder, family, "TopLayer")) {
+    for (const Assignment& a : ProbeAssignments(host, family, "TopLayer")) {
         layer.emplace(std::pair{a.modifier, a.key}, a);
     }
     for (const std::string& module : host.Modules(family)) {
-        for (const Assignment& a : ProbeAssignments(host.Manager(family), folder, family, module)) {
+        for (const Assignment& a : ProbeAssignments(host, family, module)) {
             const auto taken = layer.find({a.modifier, a.key});
             if (taken != layer.end()) {
                 found.push_back({FamilyName(family), module, KeyName(family, a.modifier, a.key),
@@ -31,11 +31,11 @@ void FindShadowed(MapperHost& host, const SettingsFolder& folder, Family family,
     }
 }
 
-void FindRepeated(const SettingsFolder& folder, Family family, const std::string& module,
+void FindRepeated(const StoredFiles& files, Family family, const std::string& module,
                   std::vector<Conflict>& found)
 {
     std::set<std::pair<UINT, UINT>> seen;
-    for (const StoredEntry& entry : LoadedEntries(folder, family, module)) {
+    for (const StoredEntry& entry : LoadedEntries(files, family, module)) {
         if (!seen.emplace(entry.modifier, entry.key).second) {
             found.push_back({FamilyName(family), module, KeyName(family, entry.modifier, entry.key),
                              "named twice in the list " + std::string(StoredModifierName(entry.modifier)) + "_SZ"});
@@ -49,11 +49,11 @@ std::optional<ToolError> ConflictsCommand(const Options& options, MapperHost& ho
 {
     std::vector<Conflict> found;
     for (const Family family : {Family::Keyboard, Family::Jog}) {
-        FindShadowed(host, options.folder, family, found);
+        FindShadowed(host, family, found);
         std::vector<std::string> modules = host.Modules(family);
         modules.push_back("TopLayer");
         for (const std::string& module : modules) {
-            FindRepeated(options.folder, family, module, found);
+            FindRepeated(host.Stored(), family, module, found);
         }
     }
     if (options.json) {

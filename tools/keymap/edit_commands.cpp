@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "jog/jog_key_message.h"
 #include "tools/keymap/command_arguments.h"
 #include "tools/keymap/reports.h"
 #include "tools/common/held_keys.h"
@@ -12,7 +13,6 @@ namespace keymap_tool {
 namespace {
 
 constexpr UINT kKeyDown = 0x0100;  // WM_KEYDOWN
-constexpr UINT kJogKey = 0x066D;   // WM_JOGKEY
 constexpr LONG kKeyData = 1;       // one press, no repeat
 
 kmtools::WideString Wide(const std::string& text) { return kmtools::WideString(text.begin(), text.end()); }
@@ -51,7 +51,7 @@ PressReport OfferKey(MapperHost& host, Family family, const std::string& module,
     const WCHAR* name = module.empty() ? nullptr : wideModule.c_str();
     PressReport press{KeyText(family, chord), "top layer", {}};
     if (family == Family::Jog) {
-        manager.DispatchVKey(name, kJogKey, JogCode(chord), 0);
+        manager.DispatchVKey(name, WM_JOGKEY, JogCode(chord), 0);
         press.fired = host.TakeFired();
         press.via = module.empty() ? "top layer" : module + " or the top layer";
         return press;
@@ -64,6 +64,29 @@ PressReport OfferKey(MapperHost& host, Family family, const std::string& module,
         press.via = module;
     }
     return press;
+}
+
+// Saves the module's key map and loads it again, as the next start of a host
+// would: the settings store's results do not reach the host, so only the
+// reloaded key map tells whether the change was kept.
+std::optional<ToolError> SaveAndConfirm(CBaseKeyMapManager& manager, Family family, const std::string& module,
+                                        const KeyChord& chord, UINT expected)
+{
+    const kmtools::WideString name = Wide(module);
+    manager.SaveKeyMaps(name.c_str());
+    manager.ReloadKeyMaps(name.c_str());
+    const UINT now = manager.GetCmdFromVKeyCode(name.c_str(), ModifierIndex(chord), chord.key, nullptr, 0);
+    if (now == expected) {
+        return std::nullopt;
+    }
+    const std::string key = KeyText(family, chord) + " in " + module;
+    if (expected == 0) {
+        return ToolError{kExitFailed, key + " fires " + Hex4(now) + " again once saved and loaded: a combination " +
+                                          "whose own list is empty takes the factory's list, or the settings file " +
+                                          "cannot be written"};
+    }
+    return ToolError{kExitFailed, "the settings did not keep " + key + "; make sure the user's settings file " +
+                                      "can be written"};
 }
 
 }  // namespace
@@ -89,7 +112,9 @@ std::optional<ToolError> SetCommand(const Options& options, MapperHost& host)
         return ToolError{kExitFailed, "the key mapper refused " + KeyText(options.family, chord) + " in " + module +
                                           "; a layer's entry needs --owner MODULE"};
     }
-    manager.SaveKeyMaps(Wide(module).c_str());
+    if (auto error = SaveAndConfirm(manager, options.family, module, chord, cmd)) {
+        return error;
+    }
     std::printf("%s in %s now fires %s\n", KeyText(options.family, chord).c_str(), module.c_str(), Hex4(cmd).c_str());
     return std::nullopt;
 }
@@ -109,7 +134,9 @@ std::optional<ToolError> UnsetCommand(const Options& options, MapperHost& host)
         return ToolError{kExitFailed, module + " has no assignment of " + KeyText(options.family, chord) +
                                           "; see 'keymap show " + module + "'"};
     }
-    manager.SaveKeyMaps(Wide(module).c_str());
+    if (auto error = SaveAndConfirm(manager, options.family, module, chord, 0)) {
+        return error;
+    }
     std::printf("%s in %s is no longer assigned\n", KeyText(options.family, chord).c_str(), module.c_str());
     return std::nullopt;
 }

@@ -76,8 +76,9 @@ bool MapperHost::Start(bool trace, std::string& error)
         return false;
     }
     m_started = true;
-    m_keyboardModules = DiscoverModules(m_folder, "KEYBOARD");
-    m_jogModules = DiscoverModules(m_folder, "JOG");
+    m_stored = ReadStoredFiles(m_folder);
+    m_keyboardModules = DiscoverModules(m_stored, "KEYBOARD");
+    m_jogModules = DiscoverModules(m_stored, "JOG");
     return RegisterAll(Family::Keyboard, error) && RegisterAll(Family::Jog, error);
 }
 

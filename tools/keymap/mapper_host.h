@@ -39,6 +39,8 @@ public:
     CBaseKeyMapManager& Manager(Family family);
     const kmtools::MapperApi& Api() const { return m_api; }
     const std::vector<std::string>& Modules(Family family) const;
+    // The settings files as they were when the key mapper loaded them.
+    const StoredFiles& Stored() const { return m_stored; }
 
     // The commands fired since the last call, oldest first.
     std::vector<FiredCommand> TakeFired();
@@ -48,6 +50,7 @@ private:
     bool RegisterAll(Family family, std::string& error);
 
     SettingsFolder m_folder;
+    StoredFiles m_stored;
     std::optional<kmtools::LoadedLibrary> m_library;
     kmtools::MapperApi m_api;
     tagKQMain m_record{};

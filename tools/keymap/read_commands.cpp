@@ -76,7 +76,7 @@ std::optional<ToolError> ListCommand(const Options& options, MapperHost& host)
     std::vector<ListedKeyMap> listed;
     for (const KeyMapRecord& record : EnumerateKeyMaps(host, options.family)) {
         const std::vector<Assignment> assignments =
-            ProbeAssignments(host.Manager(options.family), options.folder, options.family, record.name);
+            ProbeAssignments(host, options.family, record.name);
         listed.push_back({record.name, record.title, record.flags, record.id, Counts(assignments)});
     }
     if (options.json) {
@@ -97,12 +97,12 @@ std::optional<ToolError> ShowCommand(const Options& options, MapperHost& host)
         return error;
     }
     std::set<std::tuple<UINT, UINT, UINT>> factory;
-    for (const StoredEntry& entry : FactoryEntries(options.folder, options.family, module)) {
+    for (const StoredEntry& entry : FactoryEntries(host.Stored(), options.family, module)) {
         factory.emplace(entry.modifier, entry.key, entry.cmd);
     }
     const bool layer = module == "TopLayer";
     std::vector<ShownAssignment> shown;
-    for (const Assignment& a : ProbeAssignments(host.Manager(options.family), options.folder, options.family, module)) {
+    for (const Assignment& a : ProbeAssignments(host, options.family, module)) {
         shown.push_back({KeyName(options.family, a.modifier, a.key), a.cmd,
                          factory.count({a.modifier, a.key, a.cmd}) != 0,
                          layer ? std::optional<std::string>(a.owner) : std::nullopt});

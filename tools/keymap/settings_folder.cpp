@@ -79,11 +79,16 @@ bool InitFolder(const SettingsFolder& folder, const fs::path& sample, std::strin
     return true;
 }
 
-std::vector<std::string> DiscoverModules(const SettingsFolder& folder, const std::string& family)
+StoredFiles ReadStoredFiles(const SettingsFolder& folder)
+{
+    return StoredFiles{ReadIni(folder.FactoryFile()), ReadIni(folder.UserFile())};
+}
+
+std::vector<std::string> DiscoverModules(const StoredFiles& files, const std::string& family)
 {
     std::set<std::string> modules;
-    for (const fs::path& file : {folder.FactoryFile(), folder.UserFile()}) {
-        for (const auto& [section, values] : ReadIni(file)) {
+    for (const IniSections* file : {&files.factory, &files.user}) {
+        for (const auto& [section, values] : *file) {
             const std::string module = ModuleOfSection(section, family);
             if (!module.empty() && module != "TopLayer" && module != "BottomLayer") {
                 modules.insert(module);

@@ -25,6 +25,13 @@ struct SettingsFolder {
 using IniSections = std::map<std::string, std::map<std::string, std::string>>;
 IniSections ReadIni(const std::filesystem::path& file);
 
+// Both settings files of a folder as one command finds them.
+struct StoredFiles {
+    IniSections factory;
+    IniSections user;
+};
+StoredFiles ReadStoredFiles(const SettingsFolder& folder);
+
 // Lays out a new folder from the sample factory settings; false, with the
 // problem and its fix in error, when the folder already holds settings or
 // cannot be written.
@@ -32,6 +39,6 @@ bool InitFolder(const SettingsFolder& folder, const std::filesystem::path& sampl
 
 // The modules that the sections of both files name for a family ("KEYBOARD"
 // or "JOG"), sorted, without the global layers.
-std::vector<std::string> DiscoverModules(const SettingsFolder& folder, const std::string& family);
+std::vector<std::string> DiscoverModules(const StoredFiles& files, const std::string& family);
 
 }  // namespace keymap_tool

@@ -1,6 +1,6 @@
 // The assignment lists as the settings files store them: per key map section
-// one "NAME_SZ" list for each modifier combination, of "[OWNER ]KEY:COMMAND;"
-// entries in hexadecimal.
+// a count "NAME_DW" and a list "NAME_SZ" for each modifier combination, of
+// "[OWNER ]KEY:COMMAND;" entries with eight hexadecimal digits each.
 #pragma once
 
 #include <string>
@@ -26,14 +26,12 @@ struct StoredEntry {
     std::string owner;  // a layer's owner module, else empty
 };
 
-// The well-formed entries of a section's lists in stored order; entries off
-// the syntax are left out ('keymap check' reports them).
-std::vector<StoredEntry> StoredEntries(const IniSections& file, const std::string& section, Family family);
-
-// The factory's entries of a module, and the entries of the list that the
-// key mapper loads for it: the user's own section when there is one, else the
-// factory's.
-std::vector<StoredEntry> FactoryEntries(const SettingsFolder& folder, Family family, const std::string& module);
-std::vector<StoredEntry> LoadedEntries(const SettingsFolder& folder, Family family, const std::string& module);
+// The factory's entries of a module, and the entries that the key mapper
+// loads for it. Both are taken as the key mapper takes them: as many entries
+// as the count says, up to the first entry off the syntax. The loaded ones
+// come, combination by combination, from the user's list when its count is
+// not 0, else from the factory's.
+std::vector<StoredEntry> FactoryEntries(const StoredFiles& files, Family family, const std::string& module);
+std::vector<StoredEntry> LoadedEntries(const StoredFiles& files, Family family, const std::string& module);
 
 }  // namespace keymap_tool

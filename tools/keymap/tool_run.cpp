@@ -20,18 +20,24 @@ std::optional<ToolError> Init(const Options& options)
     if (!InitFolder(options.folder, kmtools::ProgramFolder() / "kmdemo-sample", problem)) {
         return ToolError{kExitFailed, problem};
     }
-    std::printf("laid out %s for user %s from the sample factory settings\n", kmtools::Utf8Path(options.folder.base).c_str(),
-                options.folder.user.c_str());
+    std::printf("laid out %s for user %s from the sample factory settings\n",
+                kmtools::Utf8Path(options.folder.base).c_str(), options.folder.user.c_str());
+    return std::nullopt;
+}
+
+// Every command but init and demo works on a folder that init laid out.
+std::optional<ToolError> ExpectSettings(const Options& options)
+{
+    std::error_code failure;
+    if (!std::filesystem::is_regular_file(options.folder.FactoryFile(), failure)) {
+        return ToolError{kExitFailed, "no settings in " + kmtools::Utf8Path(options.folder.base) +
+                                          "; run 'keymap init' or name the folder with --settings"};
+    }
     return std::nullopt;
 }
 
 std::optional<ToolError> RunWithMapper(const Options& options)
 {
-    std::error_code failure;
-    if (!std::filesystem::is_regular_file(options.folder.FactoryFile(), failure)) {
-        return ToolError{kExitFailed, "no settings in " + kmtools::Utf8Path(options.folder.base) +
-                                                       "; run 'keymap init' or name the folder with --settings"};
-    }
     MapperHost host(options.folder);
     std::string problem;
     if (!host.Start(options.trace, problem)) {
@@ -58,10 +64,10 @@ std::optional<ToolError> RunTool(const std::vector<std::string>& arguments)
     if (options.command == "demo") {
         return DemoCommand();
     }
-    if (options.command == "check") {
-        return CheckCommand(options);
+    if (auto error = ExpectSettings(options)) {
+        return error;
     }
-    return RunWithMapper(options);
+    return options.command == "check" ? CheckCommand(options) : RunWithMapper(options);
 }
 
 }  // namespace keymap_tool

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "jog/jog_key_code.h"
+#include "jog/jog_key_message.h"
 #include "refhost/reference_host.h"
 #include "tools/common/held_keys.h"
 #include "tools/common/wide_text.h"
@@ -12,23 +14,20 @@ namespace kmdemo {
 namespace {
 
 constexpr UINT kKeyDown = 0x0100;  // WM_KEYDOWN
-constexpr UINT kJogKey = 0x066D;   // WM_JOGKEY
 constexpr LONG kKeyData = 1;       // one press, no repeat
 
-// Jog key codes of the sample settings, and the flag bits of the code.
+// Jog key codes of the sample settings.
 constexpr UINT kWheelRight = 0x01;
 constexpr UINT kWheelLeft = 0x02;
 constexpr UINT kButton3 = 0x03;
 constexpr UINT kShuttleCentre = 0x10;
-constexpr UINT kJogShift = 0x10000000;
-constexpr UINT kJogCtrl = 0x20000000;
 
 // A host asks the keyboard's top layer first and the module after it; the
 // jog manager asks its top layer itself.
 UINT Dispatch(const ScriptStep& step, CBaseKeyMapManager& keyboard, CBaseKeyMapManager& jog)
 {
     if (step.device == Device::Jog) {
-        return jog.DispatchVKey(step.module, kJogKey, step.key, 0);
+        return jog.DispatchVKey(step.module, WM_JOGKEY, step.key, 0);
     }
     const UINT cmd = keyboard.DispatchTopLayerVKey(kKeyDown, step.key, kKeyData);
     return cmd != 0 ? cmd : keyboard.DispatchVKey(step.module, kKeyDown, step.key, kKeyData);
@@ -72,9 +71,9 @@ const std::vector<ScriptStep>& DemoScript()
          0x302},
         {"Keyboard: F1 in Browser (top layer)", Device::Keyboard, TEXT("Browser"), VK_F1, {}, false, "Help", 0x901},
         {"Jog: wheel right in Timeline", Device::Jog, TEXT("Timeline"), kWheelRight, {}, false, "Timeline", 0x121},
-        {"Jog: Shift+wheel right in Timeline (bit 28)", Device::Jog, TEXT("Timeline"), kJogShift | kWheelRight, {},
+        {"Jog: Shift+wheel right in Timeline (bit 28)", Device::Jog, TEXT("Timeline"), JOGKEY_SHIFT | kWheelRight, {},
          false, "Timeline", 0x124},
-        {"Jog: Ctrl+button 3 in Timeline (bit 29)", Device::Jog, TEXT("Timeline"), kJogCtrl | kButton3, {}, false,
+        {"Jog: Ctrl+button 3 in Timeline (bit 29)", Device::Jog, TEXT("Timeline"), JOGKEY_CTRL | kButton3, {}, false,
          "Timeline", 0x126},
         {"Jog: wheel left in Mixer, the keyboard's Ctrl held (plays no part)", Device::Jog, TEXT("Mixer"), kWheelLeft,
          {VK_LCONTROL}, false, "Mixer", 0x212},
