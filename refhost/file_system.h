@@ -1,6 +1,7 @@
 // The few file operations of the reference host that differ between systems.
 // One implementation per system: refhost/posix/file_system.cpp and
-// refhost/windows/file_system.cpp, chosen by the build.
+// refhost/windows/file_system.cpp, chosen by the build; the path operations
+// that are alike everywhere are in refhost/file_paths.cpp.
 //
 // Paths are wide texts; on POSIX systems '\\' counts as '/'. Nothing here throws
 // for a failure on disk: it is reported through the result.
@@ -13,10 +14,9 @@
 #include <string_view>
 
 #include "platform/win32.h"
+#include "refhost/wide_string.h"
 
 namespace refhost {
-
-using WideString = std::basic_string<WCHAR>;
 
 // The whole file's bytes, or nothing when it cannot be opened or read.
 // Readers never keep a writer from replacing the file.

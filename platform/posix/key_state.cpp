@@ -4,49 +4,19 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/posix/modifier_keys.h"
+
 namespace {
 
 constexpr std::uint8_t kDown = 0x80;
 constexpr std::uint8_t kPressedSinceQuery = 0x01;
 constexpr UINT kKeyCount = 256;
 
-struct ModifierKeys {
-    UINT generic;
-    UINT left;
-    UINT right;
-};
-
-constexpr std::array<ModifierKeys, 3> kModifiers{{
-    {VK_SHIFT, VK_LSHIFT, VK_RSHIFT},
-    {VK_CONTROL, VK_LCONTROL, VK_RCONTROL},
-    {VK_MENU, VK_LMENU, VK_RMENU},
-}};
-
 // One atomic per key, so that threads may press, release and query at once.
 // A generic modifier's slot holds only its pressed-since-query bit: whether it
 // is down follows from its two sides when asked, so no thread can leave it
 // out of step with them.
 std::array<std::atomic<std::uint8_t>, kKeyCount> g_keys{};
-
-const ModifierKeys* FindModifierByGeneric(UINT vk) noexcept
-{
-    for (const ModifierKeys& modifier : kModifiers) {
-        if (modifier.generic == vk) {
-            return &modifier;
-        }
-    }
-    return nullptr;
-}
-
-const ModifierKeys* FindModifierBySide(UINT vk) noexcept
-{
-    for (const ModifierKeys& modifier : kModifiers) {
-        if (modifier.left == vk || modifier.right == vk) {
-            return &modifier;
-        }
-    }
-    return nullptr;
-}
 
 bool IsDown(UINT vk) noexcept
 {
@@ -75,7 +45,7 @@ void RecordKeyEvent(UINT vk, bool down) noexcept
     if (vk == 0 || vk >= kKeyCount) {
         return;
     }
-    if (const ModifierKeys* generic = FindModifierByGeneric(vk)) {
+    if (const kmplatform::ModifierKeys* generic = kmplatform::ModifierOfGeneric(vk)) {
         vk = generic->left;
     }
     if (!down) {
@@ -83,7 +53,7 @@ void RecordKeyEvent(UINT vk, bool down) noexcept
         return;
     }
     g_keys[vk].fetch_or(kDown | kPressedSinceQuery);
-    if (const ModifierKeys* modifier = FindModifierBySide(vk)) {
+    if (const kmplatform::ModifierKeys* modifier = kmplatform::ModifierOfSide(vk)) {
         g_keys[modifier->generic].fetch_or(kPressedSinceQuery);
     }
 }
@@ -98,7 +68,7 @@ SHORT WINAPI GetAsyncKeyState(int vKey)
         return 0;
     }
     const UINT vk = static_cast<UINT>(vKey);
-    if (const ModifierKeys* modifier = FindModifierByGeneric(vk)) {
+    if (const kmplatform::ModifierKeys* modifier = kmplatform::ModifierOfGeneric(vk)) {
         const bool down = IsDown(modifier->left) || IsDown(modifier->right);
         return ComposeState(down, TakeState(vk));
     }

@@ -1,3 +1,4 @@
+#include "platform/posix/failure.h"
 #include "platform/posix/key_state.h"
 #include "platform/posix/keyboard_layout.h"
 
@@ -33,8 +34,7 @@ extern "C" {
 UINT WINAPI SendInput(UINT cInputs, INPUT* pInputs, int cbSize)
 {
     if (cbSize != static_cast<int>(sizeof(INPUT)) || (pInputs == nullptr && cInputs != 0)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
+        return static_cast<UINT>(kmplatform::FailWith(ERROR_INVALID_PARAMETER));
     }
     for (UINT index = 0; index < cInputs; ++index) {
         Apply(pInputs[index]);

@@ -1,4 +1,5 @@
 #include "platform/posix/keyboard_layout.h"
+#include "platform/posix/modifier_keys.h"
 #include "platform/posix/scan_code_table.h"
 
 namespace kmplatform {
@@ -7,34 +8,15 @@ namespace {
 // The side-free code of a modifier key, for the map types without sides.
 UINT GenericModifier(UINT vk) noexcept
 {
-    switch (vk) {
-    case VK_LSHIFT:
-    case VK_RSHIFT:
-        return VK_SHIFT;
-    case VK_LCONTROL:
-    case VK_RCONTROL:
-        return VK_CONTROL;
-    case VK_LMENU:
-    case VK_RMENU:
-        return VK_MENU;
-    default:
-        return vk;
-    }
+    const ModifierKeys* modifier = ModifierOfSide(vk);
+    return modifier != nullptr ? modifier->generic : vk;
 }
 
 // A generic modifier names its left key when looked up by virtual key.
 UINT LeftModifier(UINT vk) noexcept
 {
-    switch (vk) {
-    case VK_SHIFT:
-        return VK_LSHIFT;
-    case VK_CONTROL:
-        return VK_LCONTROL;
-    case VK_MENU:
-        return VK_LMENU;
-    default:
-        return vk;
-    }
+    const ModifierKeys* modifier = ModifierOfGeneric(vk);
+    return modifier != nullptr ? modifier->left : vk;
 }
 
 bool HasKey(const KeyboardLayout& layout, const KeyDefinition& key) noexcept

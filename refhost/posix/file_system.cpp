@@ -200,14 +200,6 @@ std::int64_t FileClockNowNs()
     return ToNanoseconds(now);
 }
 
-WideString JoinPath(const WideString& folder, const WideString& name)
-{
-    if (folder.empty() || folder.back() == u'/' || folder.back() == u'\\') {
-        return folder + name;
-    }
-    return folder + u'/' + name;
-}
-
 bool CreateFolders(const WideString& folder)
 {
     const std::string native = NativePath(folder);
@@ -243,11 +235,6 @@ ExclusiveFileLock::ExclusiveFileLock(std::unique_ptr<Handle> handle) : m_handle(
 ExclusiveFileLock::ExclusiveFileLock(ExclusiveFileLock&&) noexcept = default;
 ExclusiveFileLock& ExclusiveFileLock::operator=(ExclusiveFileLock&&) noexcept = default;
 ExclusiveFileLock::~ExclusiveFileLock() = default;
-
-WideString TemporaryPathFor(const WideString& path)
-{
-    return path + u".tmp";
-}
 
 bool ReplaceFileAtomically(const WideString& path, std::string_view bytes)
 {

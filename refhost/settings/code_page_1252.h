@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "platform/win32.h"
+#include "refhost/wide_string.h"
 
 namespace refhost::settings {
 
-using WideString = std::basic_string<WCHAR>;
+using refhost::WideString;
 using WideView = std::basic_string_view<WCHAR>;
 
 // The text in code page 1252, or nothing when the code page cannot hold every

@@ -165,14 +165,6 @@ std::int64_t FileClockNowNs()
     return ToNanoseconds(now);
 }
 
-WideString JoinPath(const WideString& folder, const WideString& name)
-{
-    if (folder.empty() || folder.back() == L'\\' || folder.back() == L'/') {
-        return folder + name;
-    }
-    return folder + L'\\' + name;
-}
-
 bool CreateFolders(const WideString& folder)
 {
     if (folder.empty()) {
@@ -202,11 +194,6 @@ ExclusiveFileLock::ExclusiveFileLock(std::unique_ptr<Handle> handle) : m_handle(
 ExclusiveFileLock::ExclusiveFileLock(ExclusiveFileLock&&) noexcept = default;
 ExclusiveFileLock& ExclusiveFileLock::operator=(ExclusiveFileLock&&) noexcept = default;
 ExclusiveFileLock::~ExclusiveFileLock() = default;
-
-WideString TemporaryPathFor(const WideString& path)
-{
-    return path + L".tmp";
-}
 
 bool ReplaceFileAtomically(const WideString& path, std::string_view bytes)
 {
