@@ -3,10 +3,10 @@
 // maps, the jog manager keeps every assignment that its settings hold.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "tests/jog/jog_manager_fixture.h"
+#include "tests/keyboard/layout_key_fixture.h"
 
 namespace {
 
@@ -16,11 +16,9 @@ protected:
     {
         JogManagerFixture::SetUp();
         ASSERT_EQ(0x0411u, GetSystemDefaultLCID()) << "these tests run with LANG=ja_JP.UTF-8";
-        m_special = MapVirtualKeyExW(0x29, MAPVK_VSC_TO_VK, GetKeyboardLayout(0));
+        m_special = kmtest::SpecialKey();
         ASSERT_NE(0u, m_special) << "the layout has a key at scan code 0x29";
-        char code[16];
-        std::snprintf(code, sizeof code, "%08X", m_special);
-        const std::string entry = std::string(code) + ":00000001;";
+        const std::string entry = kmtest::Hex8(m_special) + ":00000001;";
         // The same assignment for both families, in module and top-layer sections.
         std::string settings;
         for (const char* family : {"KEYBOARD_FACTORY_", "JOG_FACTORY_"}) {

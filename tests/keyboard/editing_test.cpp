@@ -31,11 +31,6 @@ protected:
         ASSERT_EQ(1, Register("Editor"));
         ASSERT_EQ(1, Register("Viewer"));
     }
-
-    UINT Command(const WCHAR* keyMap, UINT modifier, UINT key)
-    {
-        return Host().GetCmdFromVKeyCode(keyMap, modifier, key, nullptr, 0);
-    }
 };
 
 TEST_F(EditingTest, TheNameBufferGetsTheOwnerAsTheKeyMapsClassSays)

@@ -17,18 +17,19 @@ constexpr UINT kNone = 0;
 constexpr UINT kShift = 1;
 constexpr UINT kCtrl = 2;
 
+// The virtual key of scan code 0x29 in the current layout, as the system gives it.
+inline UINT SpecialKey() { return MapVirtualKeyExW(0x29, MAPVK_VSC_TO_VK, GetKeyboardLayout(0)); }
+
+// A code as the stored lists write it.
+inline std::string Hex8(UINT value)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%08X", value);
+    return text;
+}
+
 class SpecialKeyFixture : public ManagerFixture {
 protected:
-    // The virtual key of scan code 0x29 in the current layout, as the system gives it.
-    static UINT SpecialKey() { return MapVirtualKeyExW(0x29, MAPVK_VSC_TO_VK, GetKeyboardLayout(0)); }
-
-    static std::string Hex8(UINT value)
-    {
-        char text[16];
-        std::snprintf(text, sizeof(text), "%08X", value);
-        return text;
-    }
-
     // Editor: the special key under NONE (1) and SHIFT (3) beside 'A' (2) for
     // the user; under CTRL (4) beside 'B' (5) and under NONE (6) in the
     // factory. TopLayer: the special key under NONE (9) for the user, under
@@ -54,11 +55,6 @@ protected:
         m_special = SpecialKey();
         ASSERT_NE(0u, m_special) << "the layout has a key at scan code 0x29";
         WriteSettings(m_special);
-    }
-
-    UINT Command(const WCHAR* keyMap, UINT modifier, UINT key)
-    {
-        return Host().GetCmdFromVKeyCode(keyMap, modifier, key, nullptr, 0);
     }
 
     struct Assignment {

@@ -67,16 +67,6 @@ struct MapRecord {
     keymap::WideString name;
 };
 
-// Narrow test text from ASCII wide text.
-inline std::string Narrow(keymap::WideView text)
-{
-    std::string narrow;
-    for (const WCHAR ch : text) {
-        narrow.push_back(ch < 0x80 ? static_cast<char>(ch) : '?');
-    }
-    return narrow;
-}
-
 class ManagerFixture : public KeyMapFixture {
 protected:
     void SetUp() override
@@ -95,6 +85,12 @@ protected:
     TestManager& Manager() { return *m_manager; }
     // The manager as the host holds it: every operation through the virtual table.
     CBaseKeyMapManager& Host() { return *m_manager; }
+
+    // What the manager's lookup gives for a key, without a name buffer.
+    UINT Command(const WCHAR* keyMap, UINT modifier, UINT key)
+    {
+        return Host().GetCmdFromVKeyCode(keyMap, modifier, key, nullptr, 0);
+    }
 
     // Forgets recorded commands, checked states, focus and trace lines.
     void ResetHost()

@@ -93,6 +93,16 @@ private:
     tagKQMain m_record{};
 };
 
+// Narrow test text from ASCII wide text.
+inline std::string Narrow(keymap::WideView text)
+{
+    std::string narrow;
+    for (const WCHAR ch : text) {
+        narrow.push_back(ch < 0x80 ? static_cast<char>(ch) : '?');
+    }
+    return narrow;
+}
+
 // A wide text from ASCII test data.
 inline keymap::WideString W(std::string_view text)
 {

@@ -25,15 +25,6 @@ std::string Hex(DWORD value)
     return text;
 }
 
-std::string Narrow(const WCHAR* text)
-{
-    std::string narrow;
-    for (; *text != 0; ++text) {
-        narrow.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
-    }
-    return narrow;
-}
-
 // A table's assignments in iteration order: "1B=5 41=12C", or "M:70=10" with owners.
 std::string Describe(const CModuleKeyMap::Table& table)
 {
@@ -46,7 +37,7 @@ std::string Describe(const CGlobalKeyMap::Table& table)
 {
     std::string text;
     table.ForEach([&text](DWORD key, const KeyCommandEntry& entry) {
-        text += (text.empty() ? "" : " ") + Narrow(entry.szModule) + ":" + Hex(key) + "=" + Hex(entry.dwCmd);
+        text += (text.empty() ? "" : " ") + kmtest::Narrow(entry.szModule) + ":" + Hex(key) + "=" + Hex(entry.dwCmd);
     });
     return text;
 }

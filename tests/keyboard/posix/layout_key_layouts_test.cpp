@@ -56,7 +56,7 @@ protected:
     static void UseLayoutWithoutTheKey()
     {
         ASSERT_NE(nullptr, LoadKeyboardLayoutW(KM_TEST_LAYOUT_WITHOUT_OEM3_KLID, KLF_ACTIVATE));
-        ASSERT_EQ(0u, SpecialKey());
+        ASSERT_EQ(0u, kmtest::SpecialKey());
     }
 };
 
