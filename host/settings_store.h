@@ -24,13 +24,34 @@ public:
 
     // Writes one value: kind 0 takes the address of a DWORD and size 4, kind 1 a
     // text and its length in characters without terminator. Non-zero when the
-    // file holds the value afterwards; unsafe names or texts are refused.
+    // file holds the value afterwards. Unsafe names, and texts with CR, LF or
+    // NUL, are refused with GetLastError() ERROR_INVALID_PARAMETER. A write takes
+    // the exclusive lock of the scope's settings file for its change, unless
+    // this process holds it (LockSettings), and waits at most 10 seconds for
+    // another program's lock: then it fails with GetLastError() ERROR_TIMEOUT.
     static LONG WriteSetting(DWORD dwScope, const WCHAR* pszLocation, const WCHAR* pszSection,
                              const WCHAR* pszName, DWORD dwKind, const void* pData, DWORD nSize);
 
-    // Removes one value. Non-zero when the file no longer holds it.
+    // Removes one value. Non-zero when the file no longer holds it. Locks and
+    // fails as WriteSetting does.
     static LONG DeleteSetting(DWORD dwScope, const WCHAR* pszLocation, const WCHAR* pszSection,
                               const WCHAR* pszName, DWORD dwKind);
+
+    // Holds the exclusive lock of the scope's settings file for this process
+    // until the matching UnlockSettings, so that a load, a change and the
+    // writes of a save make one edit that no other program's writes come
+    // between. Holds nest; the store's own writes inside a hold use it and do
+    // not wait. Waits at most 10 seconds for another program's lock. Non-zero
+    // when held; 0 when not, with GetLastError() ERROR_TIMEOUT when another
+    // program kept the lock for the whole wait (a trace line names the lock
+    // file). The hold belongs to the file the scope named when it was taken,
+    // and to the whole process: every thread's writes use it. Reads never
+    // take the lock.
+    static LONG LockSettings(DWORD dwScope);
+
+    // Ends the scope's latest LockSettings hold; the lock of a file goes with
+    // its last hold. Nothing when the scope holds none.
+    static void UnlockSettings(DWORD dwScope);
 
     // The installation's base folder, below which "All users\Settings" lies.
     // The host sets it to the same folder as its record's szBasePath.

@@ -46,13 +46,17 @@ WideString JoinPath(const WideString& folder, const WideString& name);
 // Creates the folder and every missing folder above it. True when it exists afterwards.
 bool CreateFolders(const WideString& folder);
 
+struct LockAttempt;
+
 // Holds an exclusive lock on a lock file, against other processes and other
-// holders in this process alike; released when the object goes.
+// holders in this process alike; released when the object goes. The system
+// releases it too when the holding process ends, so a lock file left behind
+// by a killed process locks nothing.
 class ExclusiveFileLock {
 public:
-    // Creates the lock file when missing and waits until the lock is held.
-    // Nothing when the lock file cannot be opened or locked.
-    static std::optional<ExclusiveFileLock> Acquire(const WideString& lockPath);
+    // Takes the lock if no other holder has it, without waiting. Creates the
+    // lock file when missing.
+    static LockAttempt TryAcquire(const WideString& lockPath);
 
     ExclusiveFileLock(ExclusiveFileLock&&) noexcept;
     ExclusiveFileLock& operator=(ExclusiveFileLock&&) noexcept;
@@ -64,16 +68,28 @@ private:
     std::unique_ptr<Handle> m_handle;
 };
 
-// The temporary file that ReplaceFileAtomically writes beside path.
+struct LockAttempt {
+    std::optional<ExclusiveFileLock> lock;  // set when the lock is held now
+    bool busy = false;                      // not held because another holder has it
+};
+
+// The temporary file that ReplaceFileAtomically writes beside the file path
+// names: path followed by ".tmp".
 WideString TemporaryPathFor(const WideString& path);
 
 // Replaces the file with bytes so that the file on disk is at every moment
 // either the complete old or the complete new one, and the new one is on disk
-// when this returns true: the bytes go into TemporaryPathFor(path), are flushed,
-// and the temporary file is renamed over path (then the folder is flushed where
-// the system allows it). On failure the old file stays as it was and the
-// temporary file is removed. A leftover temporary file is overwritten.
-// Callers serialise replacements of one path (they hold its ExclusiveFileLock).
+// when this returns true: the bytes go into a temporary file (TemporaryPathFor),
+// are flushed, and the temporary file is renamed over the file (then the
+// folder is flushed where the system allows it). On failure the old file stays
+// as it was and the temporary file is removed. A leftover temporary file is
+// overwritten. Callers serialise replacements of one path (they hold a lock).
+//
+// When path is a symbolic link, or a chain of them, the file that it finally
+// names is replaced, with the temporary file beside that one, and the links
+// stay as they are. A relative link is read from the folder of the link. A
+// chain that never ends makes the call fail. A link to a missing file creates
+// that file on POSIX systems; on Windows the call fails and the link stays.
 bool ReplaceFileAtomically(const WideString& path, std::string_view bytes);
 
 }  // namespace refhost

@@ -205,6 +205,7 @@ struct INPUT {
 #define ERROR_NO_UNICODE_TRANSLATION 1113
 #define ERROR_INVALID_FLAGS 1004
 #define ERROR_NOT_ENOUGH_MEMORY 8
+#define ERROR_TIMEOUT 1460
 
 // ---- Functions ---------------------------------------------------------------
 //

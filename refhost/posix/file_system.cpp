@@ -131,6 +131,34 @@ std::optional<mode_t> ExistingMode(const std::string& path)
     return status.st_mode & 07777;
 }
 
+// The file that path finally names: path itself unless it is a symbolic
+// link, else the end of its chain of links, each relative one read from the
+// folder of its link. Nothing for an empty path, a link that cannot be read,
+// or a chain longer than the system would follow (a loop).
+std::optional<std::string> FinalTarget(std::string path)
+{
+    constexpr int kMostLinks = 40;  // as many as Linux follows in one path
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    for (int links = 0; links <= kMostLinks; ++links) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return path;  // a plain file, or none yet: it is replaced or created here
+        }
+        // One byte more than the link's stated size shows whether it grew; some
+        // file systems state no size for links at all.
+        std::string target(std::max<std::size_t>(static_cast<std::size_t>(status.st_size), 255) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+            return std::nullopt;  // unreadable, or changed while being read
+        }
+        target.resize(static_cast<std::size_t>(length));
+        path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
+    }
+    return std::nullopt;
+}
+
 bool WriteTemporaryFile(const std::string& temporary, std::string_view bytes, std::optional<mode_t> mode)
 {
     ::unlink(temporary.c_str());  // a leftover of a killed writer
@@ -211,24 +239,24 @@ bool CreateFolders(const WideString& folder)
     return std::filesystem::is_directory(native, error);
 }
 
-std::optional<ExclusiveFileLock> ExclusiveFileLock::Acquire(const WideString& lockPath)
+LockAttempt ExclusiveFileLock::TryAcquire(const WideString& lockPath)
 {
     const std::string native = NativePath(lockPath);
     if (native.empty()) {
-        return std::nullopt;
+        return {};
     }
     auto handle = std::make_unique<Handle>(OpenRetrying(native.c_str(), O_RDWR | O_CREAT, 0666));
     if (!handle->fd.IsOpen()) {
-        return std::nullopt;
+        return {};
     }
     int locked;
     do {
-        locked = ::flock(handle->fd.Get(), LOCK_EX);
+        locked = ::flock(handle->fd.Get(), LOCK_EX | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
-        return std::nullopt;
+        return LockAttempt{std::nullopt, errno == EWOULDBLOCK};
     }
-    return ExclusiveFileLock(std::move(handle));
+    return LockAttempt{ExclusiveFileLock(std::move(handle)), false};
 }
 
 ExclusiveFileLock::ExclusiveFileLock(std::unique_ptr<Handle> handle) : m_handle(std::move(handle)) {}
@@ -238,17 +266,17 @@ ExclusiveFileLock::~ExclusiveFileLock() = default;
 
 bool ReplaceFileAtomically(const WideString& path, std::string_view bytes)
 {
-    const std::string native = NativePath(path);
-    const std::string temporary = NativePath(TemporaryPathFor(path));
-    if (native.empty() || temporary.empty()) {
+    const std::optional<std::string> target = FinalTarget(NativePath(path));
+    if (!target) {
         return false;
     }
-    if (!WriteTemporaryFile(temporary, bytes, ExistingMode(native)) ||
-        ::rename(temporary.c_str(), native.c_str()) != 0) {
+    const std::string temporary = *target + ".tmp";  // TemporaryPathFor of the target, in native form
+    if (!WriteTemporaryFile(temporary, bytes, ExistingMode(*target)) ||
+        ::rename(temporary.c_str(), target->c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
-    FlushFolder(FolderOf(native));
+    FlushFolder(FolderOf(*target));
     return true;
 }
 

@@ -1,7 +1,10 @@
 #include "refhost/settings/settings_file.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
+
+#include "refhost/settings/settings_lock.h"
 
 namespace refhost::settings {
 
@@ -53,37 +56,77 @@ const IniDocument& SettingsFile::Current()
     return m_snapshot->document;
 }
 
-bool SettingsFile::Update(const Edit& edit)
+WideString SettingsFile::LockPath() const
 {
-    if (!GetFileStamp(m_path) && !edit(IniDocument())) {
-        return true;
+    return m_path + TEXT(".lock");
+}
+
+FileResult SettingsFile::Hold()
+{
+    if (m_holds > 0) {
+        if (m_holds == std::numeric_limits<unsigned>::max()) {
+            return FileResult::Failed;
+        }
+        ++m_holds;
+        return FileResult::Done;
     }
     if (!CreateFolders(m_folder)) {
-        return false;
+        return FileResult::Failed;
     }
-    const std::optional<ExclusiveFileLock> lock = ExclusiveFileLock::Acquire(m_path + TEXT(".lock"));
-    if (!lock) {
-        return false;
+    WaitedLock waited = AcquireSettingsLock(LockPath());
+    if (!waited.lock) {
+        return waited.timedOut ? FileResult::LockTimedOut : FileResult::Failed;
+    }
+    m_heldLock = std::move(waited.lock);
+    m_holds = 1;
+    return FileResult::Done;
+}
+
+void SettingsFile::Release()
+{
+    if (m_holds > 0 && --m_holds == 0) {
+        m_heldLock.reset();
+    }
+}
+
+FileResult SettingsFile::Update(const Edit& edit)
+{
+    if (!GetFileStamp(m_path) && !edit(IniDocument())) {
+        return FileResult::Done;
+    }
+    if (!CreateFolders(m_folder)) {
+        return FileResult::Failed;
+    }
+    // Inside a hold this process has the lock already: a second lock on the
+    // same file would wait for the first.
+    std::optional<ExclusiveFileLock> ownLock;
+    if (m_holds == 0) {
+        WaitedLock waited = AcquireSettingsLock(LockPath());
+        if (!waited.lock) {
+            return waited.timedOut ? FileResult::LockTimedOut : FileResult::Failed;
+        }
+        ownLock = std::move(waited.lock);
     }
     // Under the lock the file on disk is the truth: another process may have
-    // changed it since this process last looked.
+    // changed it since this process last looked, and inside a hold so may a
+    // program that does not take the lock, or a hand edit.
     const std::optional<FileStamp> stamp = GetFileStamp(m_path);
     const std::int64_t seenAtNs = FileClockNowNs();
     std::optional<std::string> bytes = ReadBytes(stamp);
     if (!bytes) {
-        return false;  // a file that cannot be read must not be replaced by one that lacks its values
+        return FileResult::Failed;  // a file that cannot be read must not be replaced by one that lacks its values
     }
     IniDocument onDisk(std::move(*bytes));
     std::optional<std::string> changed = edit(onDisk);
     if (!changed) {
         Remember(stamp, seenAtNs, true, std::move(onDisk));
-        return true;
+        return FileResult::Done;
     }
     if (!ReplaceFileAtomically(m_path, *changed)) {
-        return false;
+        return FileResult::Failed;
     }
     Remember(GetFileStamp(m_path), FileClockNowNs(), true, IniDocument(std::move(*changed)));
-    return true;
+    return FileResult::Done;
 }
 
 }  // namespace refhost::settings

@@ -1,5 +1,11 @@
 // One settings file: a parsed copy that follows the file on disk, and changes
 // that reach the disk whole or not at all, without losing another process's.
+//
+// Changes are made under an exclusive lock on the lock file "Settings.ini.lock"
+// beside the file as its folder names it: when Settings.ini is a symbolic
+// link, the lock stays beside the link while the link's target is replaced.
+// Programs that reach one file through different links therefore do not
+// exclude each other. Reads never take the lock.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +17,13 @@
 #include "refhost/settings/ini_document.h"
 
 namespace refhost::settings {
+
+// How a change or a hold of the lock ended.
+enum class FileResult {
+    Done,
+    Failed,
+    LockTimedOut,  // another program kept the lock for the whole wait
+};
 
 class SettingsFile {
 public:
@@ -24,11 +37,19 @@ public:
     // it cannot be read). It is parsed again only when the file has changed.
     const IniDocument& Current();
 
-    // Applies edit to the file as it is on disk, holding the lock file beside
-    // it, and replaces the file atomically when the text changes. Missing
-    // folders are created; a change that needs no file touches nothing.
-    // True when the file holds the result afterwards.
-    bool Update(const Edit& edit);
+    // Applies edit to the file as it is on disk now, under the lock (the held
+    // one, else one taken for this change), and replaces the file atomically
+    // when the text changes. Missing folders are created; a change that needs
+    // no file touches nothing. Done when the file holds the result afterwards.
+    FileResult Update(const Edit& edit);
+
+    // Takes the lock and keeps it until as many Release calls as Hold calls
+    // that were Done; the first one waits for another program's lock, later
+    // ones only count. Creates missing folders for the lock file.
+    FileResult Hold();
+
+    // Ends one hold; the last one releases the lock. Nothing when none is held.
+    void Release();
 
 private:
     struct Snapshot {
@@ -40,9 +61,13 @@ private:
     std::optional<std::string> ReadBytes(const std::optional<FileStamp>& stamp) const;
     void Remember(std::optional<FileStamp> stamp, std::int64_t seenAtNs, bool readable, IniDocument document);
 
+    WideString LockPath() const;
+
     WideString m_folder;
     WideString m_path;
     std::optional<Snapshot> m_snapshot;
+    std::optional<ExclusiveFileLock> m_heldLock;  // while m_holds > 0
+    unsigned m_holds = 0;
 };
 
 }  // namespace refhost::settings

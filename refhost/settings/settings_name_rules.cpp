@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "settings/storable_text.h"
+
 namespace refhost::settings {
 
 namespace {
@@ -26,14 +28,7 @@ bool IsSafeValueName(std::basic_string_view<WCHAR> name)
 
 bool IsSafeText(std::basic_string_view<WCHAR> text)
 {
-    constexpr WCHAR forbidden[] = {WCHAR('\r'), WCHAR('\n'), WCHAR('\0')};
-    if (!HoldsNoneOf(text, std::basic_string_view<WCHAR>(forbidden, 3))) {
-        return false;
-    }
-    // The key mapper's reader also takes "NAME=" after a blank or a tab inside
-    // a line for a value of that name: such a tail would answer for another value.
-    const std::size_t blank = text.find_first_of(TEXT(" \t"));
-    return blank == text.npos || text.find(WCHAR('='), blank) == text.npos;
+    return kmsettings::HoldsOnlyStorableTextChars(text);
 }
 
 }  // namespace refhost::settings

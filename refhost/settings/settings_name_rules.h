@@ -15,7 +15,10 @@ bool IsSafeSectionName(std::basic_string_view<WCHAR> name);
 // Not empty; no '[', ']', '=', blank, tab, CR or LF.
 bool IsSafeValueName(std::basic_string_view<WCHAR> name);
 
-// No CR, LF or NUL.
+// No CR, LF or NUL: the rule that the library applies to the texts it saves
+// (settings/storable_text.h). A text stands after "NAME=" to the line's end, so
+// blanks, tabs and '=' in it are plain text, also where they look like
+// "NAME=" of another value: a value is named only where a line begins.
 bool IsSafeText(std::basic_string_view<WCHAR> text);
 
 }  // namespace refhost::settings

@@ -1,10 +1,17 @@
 // The host's settings store, CSiteManager: the exported calls check their
 // arguments, turn scope, section and name into a settings file and a line key,
 // and leave the file work to SettingsFile. Nothing throws out of them.
+//
+// A call that writes, deletes or locks starts with a clear last error, so that
+// after its failure GetLastError() never tells of an earlier call: refused input
+// gives ERROR_INVALID_PARAMETER, a lock that another program kept
+// ERROR_TIMEOUT, a failure on disk what the system reported, if anything.
 #include "host/settings_store.h"
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/session.h"
 #include "refhost/settings/code_page_1252.h"
@@ -61,15 +68,30 @@ std::optional<WideString> SettingsFolderOf(DWORD scope, const StoreState& state)
     return std::nullopt;
 }
 
-// Runs action on the scope's settings file under the store's mutex; false
+// Runs action on the scope's settings file under the store's mutex; nothing
 // when the scope has no file.
 template <typename Action>
-bool WithSettingsFile(DWORD scope, Action action)
+auto WithSettingsFile(DWORD scope, Action action) -> std::optional<decltype(action(std::declval<SettingsFile&>()))>
 {
     StoreState& state = TheStoreState();
     const std::lock_guard<std::mutex> guard(state.mutex);
     const std::optional<WideString> folder = SettingsFolderOf(scope, state);
-    return folder && action(state.FileIn(*folder));
+    if (!folder) {
+        return std::nullopt;
+    }
+    return action(state.FileIn(*folder));
+}
+
+FileResult Refused()
+{
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FileResult::Failed;
+}
+
+// A change's result; a scope without a file refuses it.
+FileResult ResultOf(const std::optional<FileResult>& result)
+{
+    return result ? *result : Refused();
 }
 
 bool Read(DWORD scope, const WCHAR* section, const WCHAR* name, DWORD kind, void* buffer, DWORD size)
@@ -79,36 +101,91 @@ bool Read(DWORD scope, const WCHAR* section, const WCHAR* name, DWORD kind, void
         return false;
     }
     return WithSettingsFile(scope, [&](SettingsFile& file) {
-        const std::optional<std::string_view> value = file.Current().FindValue(address->section, address->key);
-        return value && DeliverValue(kind, *value, buffer, size);
-    });
+               const std::optional<std::string_view> value = file.Current().FindValue(address->section, address->key);
+               return value && DeliverValue(kind, *value, buffer, size);
+           })
+        .value_or(false);
 }
 
-bool Write(DWORD scope, const WCHAR* section, const WCHAR* name, DWORD kind, const void* data, DWORD size)
+FileResult Write(DWORD scope, const WCHAR* section, const WCHAR* name, DWORD kind, const void* data, DWORD size)
 {
     const std::optional<ValueAddress> address = AddressOf(section, name, kind);
     const std::optional<std::string> value = address ? EncodeValue(kind, data, size) : std::nullopt;
     if (!value) {
-        return false;
+        return Refused();
     }
-    return WithSettingsFile(scope, [&](SettingsFile& file) {
+    return ResultOf(WithSettingsFile(scope, [&](SettingsFile& file) {
         return file.Update([&](const IniDocument& document) {
             return document.WithValue(address->section, address->key, *value);
         });
-    });
+    }));
 }
 
-bool Delete(DWORD scope, const WCHAR* section, const WCHAR* name, DWORD kind)
+FileResult Delete(DWORD scope, const WCHAR* section, const WCHAR* name, DWORD kind)
 {
     const std::optional<ValueAddress> address = AddressOf(section, name, kind);
     if (!address) {
-        return false;
+        return Refused();
     }
-    return WithSettingsFile(scope, [&](SettingsFile& file) {
+    return ResultOf(WithSettingsFile(scope, [&](SettingsFile& file) {
         return file.Update([&](const IniDocument& document) {
             return document.WithoutValue(address->section, address->key);
         });
-    });
+    }));
+}
+
+FileResult Lock(DWORD scope)
+{
+    StoreState& state = TheStoreState();
+    const std::lock_guard<std::mutex> guard(state.mutex);
+    const std::optional<WideString> folder = SettingsFolderOf(scope, state);
+    if (!folder) {
+        return Refused();
+    }
+    SettingsFile& file = state.FileIn(*folder);
+    std::vector<WideString>& held = state.holds[scope];
+    held.push_back(*folder);  // before the hold, which is then always recorded
+    FileResult result = FileResult::Failed;
+    try {
+        result = file.Hold();
+    } catch (...) {
+        held.pop_back();
+        throw;
+    }
+    if (result != FileResult::Done) {
+        held.pop_back();
+    }
+    return result;
+}
+
+void Unlock(DWORD scope)
+{
+    StoreState& state = TheStoreState();
+    const std::lock_guard<std::mutex> guard(state.mutex);
+    const auto found = state.holds.find(scope);
+    if (found == state.holds.end() || found->second.empty()) {
+        return;
+    }
+    const auto file = state.files.find(found->second.back());
+    found->second.pop_back();
+    if (file != state.files.end()) {
+        file->second.Release();
+    }
+}
+
+// The exported result of a change. The last error is clear on entry (see above).
+LONG Reported(FileResult result)
+{
+    if (result == FileResult::LockTimedOut) {
+        SetLastError(ERROR_TIMEOUT);
+    }
+    return result == FileResult::Done ? 1 : 0;
+}
+
+LONG OutOfMemory()
+{
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
 }
 
 }  // namespace
@@ -127,20 +204,41 @@ LONG CSiteManager::ReadSetting(DWORD dwScope, DWORD /*dwFlags*/, const WCHAR* /*
 LONG CSiteManager::WriteSetting(DWORD dwScope, const WCHAR* /*pszLocation*/, const WCHAR* pszSection,
                                 const WCHAR* pszName, DWORD dwKind, const void* pData, DWORD nSize)
 {
+    SetLastError(ERROR_SUCCESS);
     try {
-        return Write(dwScope, pszSection, pszName, dwKind, pData, nSize) ? 1 : 0;
+        return Reported(Write(dwScope, pszSection, pszName, dwKind, pData, nSize));
     } catch (...) {
-        return 0;
+        return OutOfMemory();
     }
 }
 
 LONG CSiteManager::DeleteSetting(DWORD dwScope, const WCHAR* /*pszLocation*/, const WCHAR* pszSection,
                                  const WCHAR* pszName, DWORD dwKind)
 {
+    SetLastError(ERROR_SUCCESS);
     try {
-        return Delete(dwScope, pszSection, pszName, dwKind) ? 1 : 0;
+        return Reported(Delete(dwScope, pszSection, pszName, dwKind));
     } catch (...) {
-        return 0;
+        return OutOfMemory();
+    }
+}
+
+LONG CSiteManager::LockSettings(DWORD dwScope)
+{
+    SetLastError(ERROR_SUCCESS);
+    try {
+        return Reported(Lock(dwScope));
+    } catch (...) {
+        return OutOfMemory();
+    }
+}
+
+void CSiteManager::UnlockSettings(DWORD dwScope)
+{
+    try {
+        Unlock(dwScope);
+    } catch (...) {
+        // Nothing above allocates; the lock of a hold that cannot be ended goes with the process.
     }
 }
 

@@ -1,10 +1,12 @@
-// The settings store's process state: the installation's base folder and one
-// SettingsFile per folder, shared by every thread of the host.
+// The settings store's process state: the installation's base folder, one
+// SettingsFile per folder and the LockSettings holds, shared by every thread
+// of the host.
 #pragma once
 
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "refhost/settings/settings_file.h"
 
@@ -14,6 +16,9 @@ struct StoreState {
     std::mutex mutex;                      // guards everything below
     std::optional<WideString> basePath;    // nothing until the host sets one
     std::map<WideString, SettingsFile> files;  // by folder
+    // The folder of each LockSettings hold of a scope, the latest last: a hold
+    // stays with the file that the scope named when it was taken.
+    std::map<DWORD, std::vector<WideString>> holds;
 
     // The file in folder, created on first use. Call with mutex held.
     SettingsFile& FileIn(const WideString& folder);

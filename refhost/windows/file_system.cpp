@@ -82,6 +82,40 @@ bool WriteTemporaryFile(const WideString& temporary, std::string_view bytes)
     return file.Close() && written;
 }
 
+// The file that path finally names: path itself unless it is a reparse point,
+// else the file at the end of its links as the system resolves them (every
+// link of a chain followed, relative ones from their own folder). Nothing
+// for an empty path, or a link whose end cannot be opened (missing, or a loop).
+std::optional<WideString> FinalTarget(const WideString& path)
+{
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return path;
+    }
+    FileHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.IsOpen()) {
+        return std::nullopt;
+    }
+    WideString target(MAX_PATH, WCHAR(0));
+    for (int attempt = 0; attempt < 3; ++attempt) {  // the name may change between two asks
+        const DWORD length = ::GetFinalPathNameByHandleW(file.Get(), target.data(), static_cast<DWORD>(target.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            return std::nullopt;
+        }
+        if (length < target.size()) {
+            target.resize(length);
+            return target;
+        }
+        target.resize(length);  // the size needed, terminator included
+    }
+    return std::nullopt;
+}
+
 // The system refuses to replace a file while another process has it open,
 // even for a moment (a reader, or a writer taking its stamp). Such a moment
 // passes, so the replacement is tried again for up to a second.
@@ -175,19 +209,19 @@ bool CreateFolders(const WideString& folder)
     return std::filesystem::is_directory(std::filesystem::path(folder), error);
 }
 
-std::optional<ExclusiveFileLock> ExclusiveFileLock::Acquire(const WideString& lockPath)
+LockAttempt ExclusiveFileLock::TryAcquire(const WideString& lockPath)
 {
     auto handle = std::make_unique<Handle>(::CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
                                                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle->file.IsOpen()) {
-        return std::nullopt;
+        return {};
     }
     OVERLAPPED whole {};
-    if (!::LockFileEx(handle->file.Get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
-        return std::nullopt;
+    if (!::LockFileEx(handle->file.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
+        return LockAttempt{std::nullopt, ::GetLastError() == ERROR_LOCK_VIOLATION};
     }
     handle->locked = true;
-    return ExclusiveFileLock(std::move(handle));
+    return LockAttempt{ExclusiveFileLock(std::move(handle)), false};
 }
 
 ExclusiveFileLock::ExclusiveFileLock(std::unique_ptr<Handle> handle) : m_handle(std::move(handle)) {}
@@ -197,11 +231,12 @@ ExclusiveFileLock::~ExclusiveFileLock() = default;
 
 bool ReplaceFileAtomically(const WideString& path, std::string_view bytes)
 {
-    if (path.empty()) {
+    const std::optional<WideString> target = FinalTarget(path);
+    if (!target) {
         return false;
     }
-    const WideString temporary = TemporaryPathFor(path);
-    if (!WriteTemporaryFile(temporary, bytes) || !MoveOverRetrying(temporary, path)) {
+    const WideString temporary = TemporaryPathFor(*target);
+    if (!WriteTemporaryFile(temporary, bytes) || !MoveOverRetrying(temporary, *target)) {
         ::DeleteFileW(temporary.c_str());
         return false;
     }

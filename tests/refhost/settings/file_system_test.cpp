@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "tests/refhost/settings/settings_store_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -62,22 +59,25 @@ TEST(FileSystemTest, BothSeparatorsWorkInPaths)
     EXPECT_EQ(WideString(TEXT("x\\y")), refhost::JoinPath(TEXT("x\\"), TEXT("y")));
 }
 
+// Two holders in one process conflict as two processes do: each attempt
+// opens the lock file on its own.
 TEST(FileSystemTest, LockIsExclusiveUntilReleased)
 {
     const kmtest::TempFolder temp;
     const WideString lockPath = ToWide(temp.Path() / "f.lock");
-    std::optional<refhost::ExclusiveFileLock> held = refhost::ExclusiveFileLock::Acquire(lockPath);
-    ASSERT_TRUE(held);
-    std::atomic<bool> acquired{false};
-    std::thread contender([&] {
-        const std::optional<refhost::ExclusiveFileLock> second = refhost::ExclusiveFileLock::Acquire(lockPath);
-        acquired = second.has_value();
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(acquired.load()) << "a second holder got the lock while the first held it";
-    held.reset();
-    contender.join();
-    EXPECT_TRUE(acquired.load());
+    refhost::LockAttempt held = refhost::ExclusiveFileLock::TryAcquire(lockPath);
+    ASSERT_TRUE(held.lock);
+    EXPECT_FALSE(held.busy);
+    const refhost::LockAttempt second = refhost::ExclusiveFileLock::TryAcquire(lockPath);
+    EXPECT_FALSE(second.lock) << "a second holder got the lock while the first held it";
+    EXPECT_TRUE(second.busy);
+    held.lock.reset();
+    const refhost::LockAttempt third = refhost::ExclusiveFileLock::TryAcquire(lockPath);
+    EXPECT_TRUE(third.lock);
+
+    const refhost::LockAttempt impossible = refhost::ExclusiveFileLock::TryAcquire(ToWide(temp.Path() / "no" / "f.lock"));
+    EXPECT_FALSE(impossible.lock);
+    EXPECT_FALSE(impossible.busy) << "a lock file that cannot be made is a failure, not a holder";
 }
 
 }  // namespace

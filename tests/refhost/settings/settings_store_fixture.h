@@ -1,17 +1,21 @@
 // A settings store with both scopes pointed into a fresh folder, and helpers
-// that read and write its files byte for byte around it.
+// that read and write its files byte for byte around it, probe their locks
+// and collect the host's trace lines.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/session.h"
 #include "host/settings_store.h"
+#include "refhost/file_system.h"
+#include "refhost/reference_host.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -39,6 +43,14 @@ public:
     std::filesystem::path FileOf(DWORD scope) const
     {
         return scope == SETTINGS_SCOPE_ALL_USERS ? AllUsersFile() : UserFile();
+    }
+    std::filesystem::path LockFileOf(DWORD scope) const { return ToWide(FileOf(scope)) + TEXT(".lock"); }
+
+    // Whether a holder other than the caller has the lock, asked through a
+    // handle of the caller's own (which conflicts even within one process).
+    static bool IsLocked(const std::filesystem::path& lockFile)
+    {
+        return refhost::ExclusiveFileLock::TryAcquire(ToWide(lockFile)).busy;
     }
 
     static std::string ReadBytes(const std::filesystem::path& file) { return ReadFileBytes(file); }
@@ -82,6 +94,38 @@ public:
 
 private:
     TempFolder m_temp;
+};
+
+// Collects the host's trace lines while it exists.
+class TraceCapture {
+public:
+    struct Line {
+        UINT channel;
+        UINT level;
+        WideString text;
+    };
+
+    TraceCapture() { RefHost_SetTraceSink(&TraceCapture::Collect, this); }
+    ~TraceCapture() { RefHost_SetTraceSink(nullptr, nullptr); }
+    TraceCapture(const TraceCapture&) = delete;
+    TraceCapture& operator=(const TraceCapture&) = delete;
+
+    std::vector<Line> Lines() const
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        return m_lines;
+    }
+
+private:
+    static void Collect(void* context, UINT channel, UINT level, const WCHAR* text)
+    {
+        auto* self = static_cast<TraceCapture*>(context);
+        const std::lock_guard<std::mutex> guard(self->m_mutex);
+        self->m_lines.push_back({channel, level, text});
+    }
+
+    mutable std::mutex m_mutex;
+    std::vector<Line> m_lines;
 };
 
 }  // namespace kmtest

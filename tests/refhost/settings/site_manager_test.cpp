@@ -16,6 +16,12 @@ using kmtest::WideString;
 
 const DWORD kScopes[] = {SETTINGS_SCOPE_ALL_USERS, SETTINGS_SCOPE_CURRENT_USER};
 
+// An ASCII text as the bytes the file holds for it.
+std::string AsciiBytes(const WideString& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
 TEST_F(SettingsStoreTest, ValuesComeBackFromTheFileOfTheirScope)
 {
     for (const DWORD scope : kScopes) {
@@ -167,7 +173,9 @@ TEST_F(SettingsStoreTest, UnsafeInputIsRefusedAndNothingWritten)
             const DWORD number[2] = {1, 1};
             const void* data = row.kind == SETTINGS_KIND_TEXT ? static_cast<const void*>(row.text.data()) : number;
             const DWORD size = row.kind == SETTINGS_KIND_TEXT ? static_cast<DWORD>(row.text.size()) : row.size;
+            SetLastError(ERROR_TIMEOUT);
             EXPECT_EQ(0, CSiteManager::WriteSetting(scope, nullptr, row.section, row.name, row.kind, data, size));
+            EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
             if (row.unsafeName) {
                 EXPECT_EQ(0, CSiteManager::DeleteSetting(scope, nullptr, row.section, row.name, row.kind));
                 WCHAR buffer[8] = {};
@@ -187,15 +195,30 @@ TEST_F(SettingsStoreTest, TextCannotSmuggleInALineSectionOrValue)
     const std::string before = "[S]\r\nA_DW=1\r\n\r\n[OTHER]\r\nK_DW=5\r\n";
     WriteBytes(UserFile(), before);
     for (const WideString& text : {WideString(TEXT("x\r\n[OTHER]\r\nK_DW=1")), WideString(TEXT("x\n[OTHER]")),
-                                   WideString(TEXT("x\r[OTHER]\rK_DW=1")), WideString(TEXT("x K_DW=7")),
-                                   WideString(TEXT("x\tK_SZ=y"))}) {
+                                   WideString(TEXT("x\r[OTHER]\rK_DW=1"))}) {
         EXPECT_EQ(0, WriteText(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("A"), text));
     }
     EXPECT_EQ(before, ReadBytes(UserFile()));
     EXPECT_EQ(std::optional<DWORD>(5), ReadNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("OTHER"), TEXT("K")));
-    // Blanks and '=' each on their own are plain text.
-    EXPECT_EQ(1, WriteText(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("B"), TEXT("Owner 00000041:00000001;")));
-    EXPECT_EQ(1, WriteText(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("C"), TEXT("a=b")));
+}
+
+// A value is named only where a line begins, so whatever a text holds after a
+// blank or a tab, "NAME=" included, stays part of it and names nothing.
+TEST_F(SettingsStoreTest, TextThatLooksLikeAnotherValueIsPlainText)
+{
+    const WideString texts[] = {
+        TEXT("x=y 00000070:00000001;"), TEXT("x B_SZ=evil"), TEXT("x\tB_SZ=evil"), TEXT(" B_SZ=evil"),
+        TEXT("B_SZ=evil"),              TEXT("x B_DW=7"),    TEXT("Owner 00000041:00000001;"), TEXT("a=b"),
+    };
+    for (const WideString& text : texts) {
+        SCOPED_TRACE(AsciiBytes(text));
+        std::filesystem::remove(UserFile());
+        ASSERT_EQ(1, WriteText(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("A"), text));
+        EXPECT_EQ(text, ReadText(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("A")));
+        EXPECT_EQ(std::nullopt, ReadText(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("B")));
+        EXPECT_EQ(std::nullopt, ReadNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("B")));
+        EXPECT_EQ("[S]\r\nA_SZ=" + AsciiBytes(text) + "\r\n", ReadBytes(UserFile())) << "one line, one value";
+    }
 }
 
 TEST_F(SettingsStoreTest, DeletingATextLeavesTheNumberOfThatName)

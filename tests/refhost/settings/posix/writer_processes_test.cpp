@@ -1,5 +1,5 @@
 // Other processes writing the same settings file: killed in the middle of a
-// save, or writing at the same time as this one.
+// save, writing at the same time as this one, or holding its lock.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -143,6 +144,119 @@ TEST_F(SettingsStoreTest, TwoWriterProcessesLoseNoValue)
                 << writer << index;
         }
     }
+}
+
+constexpr DWORD kAll = SETTINGS_SCOPE_ALL_USERS;
+
+// A child process that holds the all-users lock: inside its hold it writes
+// HELD, waits for holdFor (or until this process ends), writes LATE and
+// ends the hold. It exits with 0 when all of that succeeded.
+pid_t StartHolder(std::chrono::milliseconds holdFor)
+{
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        bool done = CSiteManager::LockSettings(kAll) == 1 &&
+                    SettingsStoreTest::WriteNumber(kAll, TEXT("Shared"), TEXT("HELD"), 1) == 1;
+        const auto until = std::chrono::steady_clock::now() + holdFor;
+        while (std::chrono::steady_clock::now() < until && ::getppid() == parent) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        done = done && SettingsStoreTest::WriteNumber(kAll, TEXT("Shared"), TEXT("LATE"), 2) == 1;
+        CSiteManager::UnlockSettings(kAll);
+        ::_exit(done ? 0 : 1);
+    }
+    return child;
+}
+
+// Waits until the holder has written HELD; reads do not wait for its lock.
+bool HolderHasTheLock()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!SettingsStoreTest::ReadNumber(kAll, TEXT("Shared"), TEXT("HELD"))) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+bool ExitedWithZero(int status)
+{
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(SettingsStoreTest, WriterGivesUpAfterTenSecondsWhileAnotherProcessKeepsTheLock)
+{
+    const pid_t holder = StartHolder(std::chrono::seconds(120));
+    ASSERT_GT(holder, 0);
+    ASSERT_TRUE(HolderHasTheLock());
+    const kmtest::TraceCapture trace;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, WriteNumber(kAll, TEXT("Shared"), TEXT("MINE"), 3));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(9900));
+    EXPECT_LT(waited, std::chrono::seconds(15));
+    EXPECT_EQ(0, CSiteManager::LockSettings(kAll));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());
+
+    const WideString expected = TEXT("Settings store: ") + kmtest::ToWide(LockFileOf(kAll)) +
+                                TEXT(" is locked by another program; gave up after 10 s\r\n");
+    const std::vector<kmtest::TraceCapture::Line> lines = trace.Lines();
+    ASSERT_EQ(2u, lines.size()) << "one line for each call that gave up";
+    for (const kmtest::TraceCapture::Line& line : lines) {
+        EXPECT_EQ(10u, line.channel);
+        EXPECT_EQ(2u, line.level);
+        EXPECT_EQ(expected, line.text);
+    }
+    EXPECT_EQ(std::nullopt, ReadNumber(kAll, TEXT("Shared"), TEXT("MINE")));
+
+    // The lock goes with its process, even one that is killed.
+    ::kill(holder, SIGKILL);
+    WaitForExit(holder);
+    EXPECT_EQ(1, WriteNumber(kAll, TEXT("Shared"), TEXT("MINE"), 3));
+    EXPECT_EQ("[Shared]\r\nHELD_DW=1\r\nMINE_DW=3\r\n", ReadBytes(AllUsersFile()));
+}
+
+// The waiting write starts from the file as the holder left it.
+TEST_F(SettingsStoreTest, LockReleasedWithinTheWaitLetsTheWriteThrough)
+{
+    const pid_t holder = StartHolder(std::chrono::seconds(1));
+    ASSERT_GT(holder, 0);
+    ASSERT_TRUE(HolderHasTheLock());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(1, WriteNumber(kAll, TEXT("Shared"), TEXT("MINE"), 3));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "it did not wait";
+    EXPECT_TRUE(ExitedWithZero(WaitForExit(holder)));
+    EXPECT_EQ("[Shared]\r\nHELD_DW=1\r\nLATE_DW=2\r\nMINE_DW=3\r\n", ReadBytes(AllUsersFile()));
+}
+
+TEST_F(SettingsStoreTest, OtherProcessesWriteOnlyAfterThisOneEndsItsHold)
+{
+    int go[2];
+    ASSERT_EQ(0, ::pipe(go));
+    const pid_t writer = ::fork();  // before the hold, so that the child has none of its own
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        char signal = 0;
+        (void)!::read(go[0], &signal, 1);
+        ::_exit(WriteNumber(kAll, TEXT("Shared"), TEXT("OTHER"), 1) == 1 ? 0 : 1);
+    }
+    ASSERT_EQ(1, CSiteManager::LockSettings(kAll));
+    const char signal = 1;
+    (void)!::write(go[1], &signal, 1);
+    ::close(go[0]);
+    ::close(go[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int status = 0;
+    EXPECT_EQ(0, ::waitpid(writer, &status, WNOHANG)) << "the other process did not wait for the hold";
+    EXPECT_EQ(std::nullopt, ReadNumber(kAll, TEXT("Shared"), TEXT("OTHER")));
+    EXPECT_EQ(1, WriteNumber(kAll, TEXT("Shared"), TEXT("MINE"), 3));
+    CSiteManager::UnlockSettings(kAll);
+    EXPECT_TRUE(ExitedWithZero(WaitForExit(writer)));
+    EXPECT_EQ("[Shared]\r\nMINE_DW=3\r\nOTHER_DW=1\r\n", ReadBytes(AllUsersFile()));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
-// Two other processes writing the same settings file at the same time.
+// Other processes writing the same settings file at the same time as this
+// one, or holding its lock.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/refhost/settings/settings_store_fixture.h"
@@ -20,14 +24,16 @@ WideString WriterProgram()
     return path.substr(0, path.find_last_of(TEXT("\\/")) + 1) + TEXT("km_settings_writer.exe");
 }
 
-// A started process, waited for and closed when it goes.
+// A started process, closed when it goes (ended first when it still runs).
 class WriterProcess {
 public:
-    WriterProcess(const WideString& baseFolder, const WideString& prefix, int count)
+    // km_settings_writer BASE_FOLDER MODE NUMBER: MODE a name prefix, with
+    // NUMBER the count of values, or --hold with NUMBER milliseconds.
+    WriterProcess(const WideString& baseFolder, const WideString& mode, int number)
     {
         const WideString program = WriterProgram();
-        WideString commandLine = TEXT("\"") + program + TEXT("\" \"") + baseFolder + TEXT("\" ") + prefix + TEXT(" ") +
-                                 std::to_wstring(count);
+        WideString commandLine = TEXT("\"") + program + TEXT("\" \"") + baseFolder + TEXT("\" ") + mode + TEXT(" ") +
+                                 std::to_wstring(number);
         STARTUPINFOW startup {};
         startup.cb = sizeof startup;
         m_started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
@@ -36,6 +42,9 @@ public:
     ~WriterProcess()
     {
         if (m_started) {
+            if (IsRunning()) {
+                End();
+            }
             CloseHandle(m_process.hThread);
             CloseHandle(m_process.hProcess);
         }
@@ -44,6 +53,14 @@ public:
     WriterProcess& operator=(const WriterProcess&) = delete;
 
     bool Started() const { return m_started; }
+    bool IsRunning() const { return m_started && WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT; }
+
+    // Ends it at once, as a crash would, and waits until it has gone.
+    void End() const
+    {
+        TerminateProcess(m_process.hProcess, 99);
+        WaitForSingleObject(m_process.hProcess, 60000);
+    }
 
     // The exit code, or STILL_ACTIVE when it did not end within a minute.
     DWORD Wait() const
@@ -78,6 +95,81 @@ TEST_F(SettingsStoreTest, TwoWriterProcessesLoseNoValue)
                 << index;
         }
     }
+}
+
+constexpr DWORD kAll = SETTINGS_SCOPE_ALL_USERS;
+
+// Waits until the holder has written HELD inside its hold; reads do not wait
+// for its lock.
+bool HolderHasTheLock(const WriterProcess& holder)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!SettingsStoreTest::ReadNumber(kAll, TEXT("Shared"), TEXT("HELD"))) {
+        if (!holder.IsRunning() || std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST_F(SettingsStoreTest, WriterGivesUpAfterTenSecondsWhileAnotherProcessKeepsTheLock)
+{
+    const WriterProcess holder(kmtest::ToWide(BaseFolder()), TEXT("--hold"), 120000);
+    ASSERT_TRUE(holder.Started()) << "cannot start km_settings_writer.exe";
+    ASSERT_TRUE(HolderHasTheLock(holder));
+    const kmtest::TraceCapture trace;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, WriteNumber(kAll, TEXT("Shared"), TEXT("MINE"), 3));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(9900));
+    EXPECT_LT(waited, std::chrono::seconds(15));
+    EXPECT_EQ(0, CSiteManager::LockSettings(kAll));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());
+
+    const WideString expected = TEXT("Settings store: ") + kmtest::ToWide(LockFileOf(kAll)) +
+                                TEXT(" is locked by another program; gave up after 10 s\r\n");
+    const std::vector<kmtest::TraceCapture::Line> lines = trace.Lines();
+    ASSERT_EQ(2u, lines.size()) << "one line for each call that gave up";
+    for (const kmtest::TraceCapture::Line& line : lines) {
+        EXPECT_EQ(10u, line.channel);
+        EXPECT_EQ(2u, line.level);
+        EXPECT_EQ(expected, line.text);
+    }
+    EXPECT_EQ(std::nullopt, ReadNumber(kAll, TEXT("Shared"), TEXT("MINE")));
+
+    // The lock goes with its process, even one that is ended from outside.
+    holder.End();
+    EXPECT_EQ(1, WriteNumber(kAll, TEXT("Shared"), TEXT("MINE"), 3));
+    EXPECT_EQ("[Shared]\r\nHELD_DW=1\r\nMINE_DW=3\r\n", ReadBytes(AllUsersFile()));
+}
+
+// The waiting write starts from the file as the holder left it.
+TEST_F(SettingsStoreTest, LockReleasedWithinTheWaitLetsTheWriteThrough)
+{
+    const WriterProcess holder(kmtest::ToWide(BaseFolder()), TEXT("--hold"), 1000);
+    ASSERT_TRUE(holder.Started()) << "cannot start km_settings_writer.exe";
+    ASSERT_TRUE(HolderHasTheLock(holder));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(1, WriteNumber(kAll, TEXT("Shared"), TEXT("MINE"), 3));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "it did not wait";
+    EXPECT_EQ(0u, holder.Wait());
+    EXPECT_EQ("[Shared]\r\nHELD_DW=1\r\nLATE_DW=2\r\nMINE_DW=3\r\n", ReadBytes(AllUsersFile()));
+}
+
+TEST_F(SettingsStoreTest, OtherProcessesWriteOnlyAfterThisOneEndsItsHold)
+{
+    ASSERT_EQ(1, CSiteManager::LockSettings(kAll));
+    const WriterProcess writer(kmtest::ToWide(BaseFolder()), TEXT("OTHER"), 1);
+    ASSERT_TRUE(writer.Started()) << "cannot start km_settings_writer.exe";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // time to start and try
+    EXPECT_TRUE(writer.IsRunning()) << "the other process did not wait for the hold";
+    EXPECT_EQ(std::nullopt, ReadNumber(kAll, TEXT("Shared"), TEXT("OTHER0")));
+    EXPECT_EQ(1, WriteNumber(kAll, TEXT("Shared"), TEXT("MINE"), 3));
+    CSiteManager::UnlockSettings(kAll);
+    EXPECT_EQ(0u, writer.Wait());
+    EXPECT_EQ("[Shared]\r\nMINE_DW=3\r\nOTHER0_DW=0\r\n", ReadBytes(AllUsersFile()));
 }
 
 }  // namespace

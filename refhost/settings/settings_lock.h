@@ -1,0 +1,24 @@
+// The wait of a settings writer for the lock file of a settings file.
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "refhost/file_system.h"
+
+namespace refhost::settings {
+
+// How long a writer waits for a lock that another program holds.
+constexpr std::chrono::seconds kLockPatience{10};
+
+struct WaitedLock {
+    std::optional<ExclusiveFileLock> lock;  // set when held
+    bool timedOut = false;                  // not held because another holder kept it for the whole wait
+};
+
+// Takes the lock of lockPath, trying again in short pauses while another
+// holder has it, for at most patience. Giving up writes a trace line that
+// names the lock file.
+WaitedLock AcquireSettingsLock(const WideString& lockPath, std::chrono::milliseconds patience = kLockPatience);
+
+}  // namespace refhost::settings
