@@ -74,11 +74,17 @@ public:
         }
     }
 
+    // Stops at the first table the store did not take: a store that cannot
+    // write (a lock held elsewhere for longer than a writer waits) would make
+    // every further table wait as long again, and the tables not written keep
+    // their stored count and list, which still match each other.
     void SaveKeyMap() override
     {
         CResourceScope resources(keymap::LibraryModuleHandle());
         for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
-            SaveTable(m_strName.c_str(), modifier, TableAt(modifier));
+            if (SaveTable(m_strName.c_str(), modifier, TableAt(modifier)) == 0) {
+                return;
+            }
         }
     }
 
@@ -154,8 +160,10 @@ public:
         return LoadFrom(SETTINGS_SCOPE_ALL_USERS, Traits::kFactorySectionPrefix, pszName, nModifier, table);
     }
 
-    // Writes table to the user's section: its count, and its list (deleted
-    // when the table is empty). Always 1; the store's results are not looked at.
+    // Writes table to the user's section: its list (deleted when the table
+    // is empty), then its count. 1 when both were written (or there is no
+    // such modifier index); 0 when the store refused or failed a write, which
+    // the trace tells, or memory ran out before anything was written.
     int SaveTable(const WCHAR* pszName, UINT nModifier, const Table& table)
     {
         WCHAR valueName[KM_MODULE_NAME_CAPACITY] = {};
@@ -165,12 +173,13 @@ public:
         }
         try {
             const keymap::WideString list = ListText(table);
-            keymap::WriteStoredTable(keymap::SectionName(Traits::kUserSectionPrefix, pszName), valueName,
-                                     static_cast<DWORD>(table.Count()), list);
+            return keymap::WriteStoredTable(keymap::SectionName(Traits::kUserSectionPrefix, pszName), valueName,
+                                            static_cast<DWORD>(table.Count()), list)
+                       ? 1
+                       : 0;
         } catch (const std::bad_alloc&) {
-            // Nothing was written: the stored count and list still match each other.
+            return 0;  // nothing was written: the stored count and list still match each other
         }
-        return 1;
     }
 
 protected:

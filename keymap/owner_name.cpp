@@ -4,6 +4,7 @@
 
 #include "keymap/entry_syntax.h"
 #include "settings/narrow_name.h"
+#include "settings/storable_text.h"
 
 namespace keymap {
 
@@ -15,10 +16,11 @@ bool IsStorableOwnerName(const WCHAR* name) noexcept
     if (!narrow.Assign(name, kMaxOwnerNameLength)) {
         return false;
     }
-    const std::string_view owner = narrow.View();
-    return !owner.empty() && std::none_of(owner.begin(), owner.end(), [](char ch) {
-        return IsEntryWhiteSpace(static_cast<WCHAR>(static_cast<unsigned char>(ch)));
-    });
+    // The entry's syntax ends the name at white space; what remains must be
+    // text that the settings store takes into a value.
+    const WideView owner(name);
+    return !owner.empty() && kmsettings::HoldsOnlyStorableTextChars(owner) &&
+           std::none_of(owner.begin(), owner.end(), IsEntryWhiteSpace);
 }
 
 }  // namespace keymap

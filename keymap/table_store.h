@@ -28,9 +28,11 @@ std::optional<DWORD> ReadStoredCount(DWORD scope, const WideString& section, con
 std::optional<WideString> ReadStoredList(DWORD scope, const WideString& section, const WCHAR* valueName,
                                          std::size_t capacity);
 
-// Clears the profile cache, then writes the count value and, for a count
-// other than 0, the list value; for a count of 0 the list value is deleted.
-// The store's results are not looked at.
-void WriteStoredTable(const WideString& section, const WCHAR* valueName, DWORD count, const WideString& list);
+// Clears the profile cache, then writes the list value (for a count of 0 the
+// list value is deleted) and, once the store holds it, the count value. The
+// count goes last so that a list the store cannot take never leaves behind a
+// count that promises it: the table then stays as it was stored. A failed
+// write reaches the host's trace; false when one failed.
+bool WriteStoredTable(const WideString& section, const WCHAR* valueName, DWORD count, const WideString& list);
 
 }  // namespace keymap

@@ -7,13 +7,15 @@ namespace kmsettings {
 
 namespace {
 
-bool StandsAfterSeparator(std::string_view body, std::size_t at)
+// Whether a name at this place begins its line, after optional blanks and
+// tabs, as the settings store reads its lines: a name further inside a line
+// (in a comment, or in another value's text) is not a value of its own.
+bool BeginsLine(std::string_view body, std::size_t at)
 {
-    if (at == 0) {
-        return true;
+    while (at > 0 && (body[at - 1] == ' ' || body[at - 1] == '\t')) {
+        --at;
     }
-    const char before = body[at - 1];
-    return before == '\r' || before == '\n' || before == ' ' || before == '\t';
+    return at == 0 || body[at - 1] == '\r' || body[at - 1] == '\n';
 }
 
 // Position of the '=' that follows the name ending at nameEnd, if only blanks
@@ -36,7 +38,7 @@ std::optional<std::string_view> FindValueInBody(std::string_view body, std::stri
 {
     for (std::size_t at = body.find(lookupName); at != std::string_view::npos;
          at = body.find(lookupName, at + 1)) {
-        if (!StandsAfterSeparator(body, at)) {
+        if (!BeginsLine(body, at)) {
             continue;
         }
         if (const auto equals = EqualsSignAfter(body, at + lookupName.size())) {

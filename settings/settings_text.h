@@ -7,9 +7,11 @@
 // - the section's body runs from right after the marker to the start of the
 //   next line that begins with '[', or to the end of the text, so a '[' inside
 //   a value neither ends a body nor starts a section;
-// - in the body the first place wins where the lookup name stands whole: at
-//   the body's start or after CR, LF, blank or tab, followed by optional
-//   blanks and '=';
+// - in the body the first place wins where the lookup name begins a line
+//   (at the body's start or after CR or LF, then optional blanks and tabs),
+//   followed by optional blanks and '=': the place where the settings store
+//   reads a name too, so a name inside a comment or another value's text
+//   answers for nothing;
 // - the value runs from right after '=' to the first CR or LF, or to the end
 //   of the body; blanks after '=' belong to it.
 // Section names are found through an index built once, so a lookup costs the

@@ -236,9 +236,9 @@ TEST_F(HostedLibraryTest, AHostDrivesBothManagersFromStartToStop)
         keyboard.SaveKeyMaps(nullptr);
         jog.SaveKeyMaps(nullptr);
         const std::string saved = UserFileText();
-        EXPECT_THAT(saved, HasSubstr("[KEYBOARD_Editor]\r\nNONE_DW=1\r\nNONE_SZ=00000042:00000022;\r\n"));
+        EXPECT_THAT(saved, HasSubstr("[KEYBOARD_Editor]\r\nNONE_SZ=00000042:00000022;\r\nNONE_DW=1\r\n"));
         EXPECT_THAT(saved, HasSubstr("[JOG_TopLayer]\r\nNONE_DW=0\r\nSHIFT_DW=0\r\n"
-                                     "CTRL_DW=1\r\nCTRL_SZ=Editor 00000043:00000032;\r\n"));
+                                     "CTRL_SZ=Editor 00000043:00000032;\r\nCTRL_DW=1\r\n"));
     }
     {
         SCOPED_TRACE("reload, with the profile cache on");

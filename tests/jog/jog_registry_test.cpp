@@ -57,9 +57,9 @@ TEST_F(JogRegistryTest, AModuleOfBothManagersHasTwoKeyMapsWithSeparateSections)
     ASSERT_EQ(1, Jog().SetKeyCode(TEXT("TopLayer"), 0, TEXT("Viewer"), 0x47, 0x55));
     Jog().SaveKeyMaps(nullptr);
     const std::string saved = ReadFile(UserFile());
-    EXPECT_THAT(saved, HasSubstr("[JOG_Editor]\r\nNONE_DW=1\r\nNONE_SZ=00000041:00000022;\r\n"
-                                 "SHIFT_DW=1\r\nSHIFT_SZ=00000046:00000044;\r\n"));
-    EXPECT_THAT(saved, HasSubstr("[JOG_TopLayer]\r\nNONE_DW=1\r\nNONE_SZ=Viewer 00000047:00000055;\r\n"));
+    EXPECT_THAT(saved, HasSubstr("[JOG_Editor]\r\nNONE_SZ=00000041:00000022;\r\nNONE_DW=1\r\n"
+                                 "SHIFT_SZ=00000046:00000044;\r\nSHIFT_DW=1\r\n"));
+    EXPECT_THAT(saved, HasSubstr("[JOG_TopLayer]\r\nNONE_SZ=Viewer 00000047:00000055;\r\nNONE_DW=1\r\n"));
     EXPECT_THAT(saved, Not(HasSubstr("KEYBOARD_")));
     Host().ReloadKeyMaps(TEXT("Editor"));
     EXPECT_EQ(0u, Host().GetCmdFromVKeyCode(TEXT("Editor"), 1, 0x46, nullptr, 0));

@@ -91,9 +91,9 @@ TEST_F(JogKeyMapTest, JogAndKeyboardKeyMapsOfOneNameKeepSeparateSections)
     jogLayer.SaveKeyMap();
 
     const std::string file = ReadFile(UserFile());
-    EXPECT_THAT(file, HasSubstr("[JOG_Editor]\r\nNONE_DW=1\r\nNONE_SZ=00000041:00000011;\r\n"));
-    EXPECT_THAT(file, HasSubstr("[KEYBOARD_Editor]\r\nNONE_DW=1\r\nNONE_SZ=00000041:00000022;\r\n"));
-    EXPECT_THAT(file, HasSubstr("[JOG_TopLayer]\r\nNONE_DW=1\r\nNONE_SZ=M 00000041:00000033;\r\n"));
+    EXPECT_THAT(file, HasSubstr("[JOG_Editor]\r\nNONE_SZ=00000041:00000011;\r\nNONE_DW=1\r\n"));
+    EXPECT_THAT(file, HasSubstr("[KEYBOARD_Editor]\r\nNONE_SZ=00000041:00000022;\r\nNONE_DW=1\r\n"));
+    EXPECT_THAT(file, HasSubstr("[JOG_TopLayer]\r\nNONE_SZ=M 00000041:00000033;\r\nNONE_DW=1\r\n"));
 
     CJogModuleKeyMap reloaded(0, nullptr, TEXT("Editor"), nullptr, 0);
     reloaded.LoadKeyMap();

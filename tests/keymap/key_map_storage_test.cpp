@@ -4,11 +4,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "keymap/global_key_map.h"
 #include "keymap/module_key_map.h"
+#include "refhost/reference_host.h"
 #include "tests/keymap/key_map_fixture.h"
 
 namespace {
@@ -195,6 +200,52 @@ TEST_F(KeyMapStorageTest, CountWithoutListLoadsNothingAndNoFactoryTable)
         EXPECT_EQ(module.GetCmdFromVKeyCode(1, 0x41, nullptr, 0), 2u);
         MapperCacheUserProfile(0);
     }
+}
+
+// Whatever owner a layer accepts, the store takes its list: an owner with '='
+// once made the store refuse the list while the count was written, and the
+// table then loaded empty, without its factory fallback, for good.
+TEST_F(KeyMapStorageTest, EveryOwnerALayerAcceptsIsSavedWithItsWholeTable)
+{
+    CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
+    ASSERT_EQ(global.SetKeyCode(TEXT("x=y"), 0, 0x70, 1), 1);
+    ASSERT_EQ(global.SetKeyCode(TEXT("Mix"), 0, 0x71, 2), 1);
+    ASSERT_EQ(global.SetKeyCode(TEXT("a;b[c]=d"), 1, 0x72, 3), 1);
+    global.SaveKeyMap();
+    for (const int cache : kCacheModes) {
+        SCOPED_TRACE(cache ? "cache on" : "cache off");
+        MapperCacheUserProfile(cache);
+        EXPECT_EQ(LoadUserTable<CGlobalKeyMap>(TEXT("TopLayer"), 0), "x=y:70=1 Mix:71=2");
+        EXPECT_EQ(LoadUserTable<CGlobalKeyMap>(TEXT("TopLayer"), 1), "a;b[c]=d:72=3");
+        MapperCacheUserProfile(0);
+    }
+}
+
+// A store that cannot take a table's list must not be handed its count: the
+// stored pair stays as it was, the save of that key map stops there, and the
+// host's trace says which table was not written.
+TEST_F(KeyMapStorageTest, ATableTheStoreCannotWriteKeepsItsStoredCountAndTellsTheTrace)
+{
+    std::vector<std::string> trace;
+    RefHost_SetTraceSink(
+        [](void* context, UINT channel, UINT level, const WCHAR* line) {
+            static_cast<std::vector<std::string>*>(context)->push_back(std::to_string(channel) + "," +
+                                                                        std::to_string(level) + " " +
+                                                                        kmtest::Narrow(line));
+        },
+        &trace);
+    // A folder where the settings file should be: no write can replace it.
+    std::filesystem::create_directories(UserFile());
+    CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
+    ASSERT_EQ(module.SetKeyCode(nullptr, 0, 0x41, 5), 1);
+    module.SaveKeyMap();
+    RefHost_SetTraceSink(nullptr, nullptr);
+
+    std::vector<std::string> saveLines;
+    std::copy_if(trace.begin(), trace.end(), std::back_inserter(saveLines),
+                 [](const std::string& line) { return line.find("Save Key Map") != std::string::npos; });
+    EXPECT_THAT(saveLines, ::testing::ElementsAre("10,2 Save Key Map [KEYBOARD_Editor] NONE: the list was not "
+                                                  "written, the table stays as it was stored\r\n"));
 }
 
 TEST_F(KeyMapStorageTest, RestoringReplacesEveryTableWithItsFactoryTableAndLeavesTheUserSection)
