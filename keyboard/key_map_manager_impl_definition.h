@@ -33,13 +33,17 @@ inline KeyDispatchInfo KeyRecord(UINT nMessage, UINT nKey, LONG lKeyData) noexce
     return record;
 }
 
-// A global layer titled by string stringId of the current resource module;
-// null when its memory cannot be had. The title is fetched only once the
-// memory is there, which is the order in which a new-expression runs.
+// A global layer titled by string stringId of the library's own string table;
+// null when its memory cannot be had. The library is made current here, not by
+// the caller: a derived manager may add a layer while the host's module is
+// current, and the title must not come from whatever table that is. The
+// title is fetched only once the memory is there, which is the order in which
+// a new-expression runs.
 template <class GlobalKeyMap>
 std::unique_ptr<CBaseKeyMap> NewLayer(const WCHAR* name, DWORD stringId, DWORD flags) noexcept
 {
     try {
+        CResourceScope resources(keymap::LibraryModuleHandle());
         return std::unique_ptr<CBaseKeyMap>(
             new GlobalKeyMap(0, nullptr, name, XGetString(XGetResourceHandle(), stringId), flags));
     } catch (const std::bad_alloc&) {

@@ -28,20 +28,13 @@ class TestManager : public CKeyMapManager {
 public:
     using CKeyMapManager::CKeyMapManager;
 
-    // With the library as the current module, as a derived manager makes it
-    // for the layer's title to be the library's own.
     KeyMapPosition AddAndRecordBottomLayer()
     {
         m_posBottomLayer = CallAddBottomLayer();
         return m_posBottomLayer;
     }
-    KeyMapPosition CallAddBottomLayer()
-    {
-        CResourceScope resources(keymap::LibraryModuleHandle());
-        return AddBottomLayer();
-    }
-    // Under whatever module is current.
-    KeyMapPosition AddBottomLayerAsIs() { return AddBottomLayer(); }
+    KeyMapPosition CallAddTopLayer() { return AddTopLayer(); }
+    KeyMapPosition CallAddBottomLayer() { return AddBottomLayer(); }
     void RecordBottomLayer(KeyMapPosition position) { m_posBottomLayer = position; }
     int CallIsModuleStillRegistered(const WCHAR* name) { return IsModuleStillRegistered(name); }
 

@@ -79,17 +79,22 @@ TEST_F(RegistryTest, TitlesComeFromTheKeyMapsOrTheLibrarysStringTable)
     }
 }
 
-TEST_F(RegistryTest, ALayerCalledForOutsideRegistrationIsTitledByTheCurrentModule)
+// A derived manager may add its layers while the host's own module is current;
+// the titles still come from the library's table, not from the host's.
+TEST_F(RegistryTest, LayersAddedWhileTheHostsModuleIsCurrentKeepTheLibrarysTitles)
 {
-    const HINSTANCE otherModule = reinterpret_cast<HINSTANCE>(UINT_PTR{0x5150});
-    const XStringTableEntry strings[] = {{2, TEXT("Conditional Elsewhere")}};
-    ASSERT_NE(0, XRegisterStringTable(otherModule, strings, 1));
+    const HINSTANCE hostModule = reinterpret_cast<HINSTANCE>(UINT_PTR{0x5150});
+    const XStringTableEntry strings[] = {{1, TEXT("Host Top")}, {2, TEXT("Host Bottom")}};
+    ASSERT_NE(0, XRegisterStringTable(hostModule, strings, 2));
     {
-        CResourceScope resources(otherModule);
-        ASSERT_NE(nullptr, Manager().AddBottomLayerAsIs());
+        CResourceScope resources(hostModule);
+        ASSERT_NE(nullptr, Manager().CallAddTopLayer());
+        ASSERT_NE(nullptr, Manager().CallAddBottomLayer());
+        EXPECT_EQ(hostModule, XGetResourceHandle());
     }
-    XUnregisterStringTable(otherModule);
-    EXPECT_EQ(W("Conditional Elsewhere"), keymap::WideString(Manager().GetModuleTitle(TEXT("BottomLayer"))));
+    XUnregisterStringTable(hostModule);
+    EXPECT_EQ(W("Global Shortcuts"), keymap::WideString(Manager().GetModuleTitle(TEXT("TopLayer"))));
+    EXPECT_EQ(W("Global Shortcuts Conditional"), keymap::WideString(Manager().GetModuleTitle(TEXT("BottomLayer"))));
 }
 
 TEST_F(RegistryTest, TraceLinesTellRegistrationsThatHappen)
