@@ -16,4 +16,9 @@ struct ProcessResult {
 
 ProcessResult RunProgram(const std::string& fileName, const std::vector<std::string>& arguments);
 
+// Starts the program once per argument list, all before waiting for any, so
+// that the runs overlap; gives each run's result in the order of the lists.
+std::vector<ProcessResult> RunProgramsTogether(const std::string& fileName,
+                                               const std::vector<std::vector<std::string>>& argumentLists);
+
 }  // namespace kmtest

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +15,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/held_lock_file.h"
 
 namespace {
 
@@ -28,11 +30,16 @@ protected:
         ASSERT_EQ(init.status, 0) << init.err;
     }
 
-    // The tool with this test's settings folder and user.
-    kmtest::ProcessResult Run(std::vector<std::string> arguments) const
+    // A command line with this test's settings folder and user.
+    std::vector<std::string> WithFolder(std::vector<std::string> arguments) const
     {
         arguments.insert(arguments.begin(), {"--settings", Folder().string(), "--user", "tester"});
-        return kmtest::RunProgram(KM_KEYMAP_FILE_NAME, arguments);
+        return arguments;
+    }
+
+    kmtest::ProcessResult Run(const std::vector<std::string>& arguments) const
+    {
+        return kmtest::RunProgram(KM_KEYMAP_FILE_NAME, WithFolder(arguments));
     }
 
     // Runs a command that must succeed and gives its output.
@@ -103,6 +110,63 @@ TEST_F(KeymapTool, EditsThatDoNotSurviveALoadAreReportedAsFailed)
     const kmtest::ProcessResult set = Run({"set", "Browser", "F5", "0x0303"});
     EXPECT_EQ(set.status, 1);
     EXPECT_THAT(set.err, HasSubstr("the settings did not keep F5 in Browser"));
+}
+
+// Each edit loads every key map, changes one and saves from what it loaded;
+// only the settings hold over the whole of it keeps edits that run at the
+// same time from saving over each other's changes.
+TEST_F(KeymapTool, EditsRunAtTheSameTimeLoseNoAssignment)
+{
+    const std::vector<std::string> modifiers = {"", "Shift+", "Ctrl+", "Alt+"};  // one writer each
+    constexpr int kKeysPerWriter = 12;
+    std::vector<nlohmann::json> expected;
+    for (int key = 1; key <= kKeysPerWriter; ++key) {
+        std::vector<std::vector<std::string>> together;
+        for (std::size_t writer = 0; writer < modifiers.size(); ++writer) {
+            const std::string name = modifiers[writer] + "F" + std::to_string(key);
+            const int cmd = 0x0A00 + static_cast<int>(writer) * 0x10 + key;
+            together.push_back(WithFolder({"set", "Timeline", name, std::to_string(cmd)}));
+            expected.push_back({{"key", name}, {"command", cmd}, {"origin", "user"}});
+        }
+        for (const kmtest::ProcessResult& result : kmtest::RunProgramsTogether(KM_KEYMAP_FILE_NAME, together)) {
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.err, "");  // no other program wrote between a load and its save
+        }
+    }
+    const nlohmann::json shown = nlohmann::json::parse(Ok({"show", "Timeline", "--json"}));
+    int missing = 0;
+    for (const nlohmann::json& assignment : expected) {
+        if (std::find(shown.begin(), shown.end(), assignment) == shown.end()) {
+            ADD_FAILURE() << "lost: " << assignment.dump();
+            ++missing;
+        }
+    }
+    EXPECT_EQ(missing, 0) << "of " << expected.size();
+}
+
+// The store gives up after waiting 10 seconds for another program's lock;
+// the edit is then refused, names the lock file and leaves the file alone.
+TEST_F(KeymapTool, AnEditRefusesSettingsThatAnotherProgramKeepsLocked)
+{
+    Ok({"set", "Mixer", "F3", "0x10"});
+    const std::string before = kmtest::ReadFileBytes(UserFile());
+    const std::filesystem::path lockFile = UserFile().string() + ".lock";
+    {
+        const kmtest::HeldLockFile held(lockFile);
+        ASSERT_TRUE(held.Held());
+        const auto start = std::chrono::steady_clock::now();
+        const kmtest::ProcessResult locked = Run({"set", "Mixer", "F4", "0x11"});
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
+        EXPECT_EQ(locked.status, 1);
+        EXPECT_THAT(locked.err, HasSubstr("the settings are locked by another program, which holds " +
+                                          lockFile.string()));
+        EXPECT_EQ(locked.out, "");
+        EXPECT_EQ(kmtest::ReadFileBytes(UserFile()), before);
+        // Reading needs no hold.
+        EXPECT_THAT(Ok({"show", "Mixer"}), HasSubstr("F3                 0x0010  user"));
+    }
+    Ok({"set", "Mixer", "F4", "0x11"});
+    EXPECT_THAT(Ok({"show", "Mixer"}), HasSubstr("F4                 0x0011  user"));
 }
 
 // Jog codes are not confined to the range of virtual keys.
@@ -201,6 +265,52 @@ TEST_F(KeymapTool, CheckReadsCountsAsTheStoreWritesThem)
     const kmtest::ProcessResult result = Run({"check"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "user file, [KEYBOARD_Timeline] line 4: CTRL_DW says 5 but CTRL_SZ holds 1\n");
+}
+
+// Damage that the store and the key mapper's profile cache read differently:
+// what a host sees would then hang on whether it switched the cache on.
+TEST_F(KeymapTool, CheckReportsTextsThatReadDifferentlyWithTheProfileCache)
+{
+    struct Case {
+        const char* what;
+        std::string user;
+        std::vector<std::string> findings;  // empty: the files are sound
+    };
+    const std::string mixer = "NONE_DW=1\r\nNONE_SZ=0000004D:00000201;\r\n";
+    const std::vector<Case> cases = {
+        {"a NUL byte",
+         "[KEYBOARD_Mixer]\r\n" + mixer + "; note" + std::string(1, '\0') + "\r\n[KEYBOARD_Timeline]\r\n" + mixer +
+             "[JOG_Mixer]\r\n",
+         {"user file, [KEYBOARD_Mixer] line 4: a NUL byte: with the profile cache on the key mapper reads nothing "
+          "after it (the rest of [KEYBOARD_Mixer] and the sections [KEYBOARD_Timeline], [JOG_Mixer] vanish), while "
+          "the store reads on"}},
+        {"lines ended by a lone CR",
+         "[KEYBOARD_Mixer]\rNONE_DW=1\rNONE_SZ=0000004D:00000201;\r[KEYBOARD_Timeline]\r" + mixer,
+         {"user file, [KEYBOARD_Timeline] line 4: the line before ends with a lone CR: the store starts "
+          "[KEYBOARD_Timeline] here, the profile cache starts sections only after LF"}},
+        {"a value on the header line",
+         "[KEYBOARD_Mixer]NONE_DW=1\r\nNONE_SZ=0000004D:00000201;\r\n",
+         {"user file, [KEYBOARD_Mixer] line 1: 'NONE_DW=1' stands on the section's header line: the profile cache "
+          "reads it as a value of [KEYBOARD_Mixer], the store reads no value there",
+          "user file, [KEYBOARD_Mixer] line 1: NONE_DW says 0 but NONE_SZ holds 1"}},
+        {"lines ended by a lone LF, which both read alike",
+         "[KEYBOARD_Mixer]\nNONE_DW=1\nNONE_SZ=0000004D:00000201;\n[KEYBOARD_Timeline]\nNONE_DW=0\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kmtest::WriteFileBytes(UserFile(), c.user);
+        const kmtest::ProcessResult result = Run({"check"});
+        if (c.findings.empty()) {
+            EXPECT_EQ(result.status, 0) << result.out;
+            EXPECT_EQ(result.out, "both settings files are sound\n");
+            continue;
+        }
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(result.err, HasSubstr(std::to_string(c.findings.size()) + " problems found")) << result.out;
+        for (const std::string& finding : c.findings) {
+            EXPECT_THAT(result.out, HasSubstr(finding));
+        }
+    }
 }
 
 TEST_F(KeymapTool, ConflictsNameShadowedKeysAndKeysListedTwice)

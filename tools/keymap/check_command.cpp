@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <memory>
-#include <sstream>
 
-#include "host/utility_library.h"
-#include "settings/heap_text.h"
 #include "settings/hex_number_reader.h"
+#include "tools/keymap/file_snapshot.h"
 #include "tools/keymap/stored_lists.h"
 #include "tools/common/wide_text.h"
 
@@ -16,14 +13,84 @@ namespace keymap_tool {
 
 namespace {
 
-// The file as the key mapper's reader gets it; nothing when it cannot be read.
-std::optional<std::string> ReadAsTheLibrary(const std::filesystem::path& file)
+// One line as the store splits the text: at CR LF, at a lone LF and at a lone
+// CR. The profile cache starts a section only at a line after LF.
+struct StoreLine {
+    std::string content;
+    int number;
+    std::size_t begin;  // offset in the text
+    bool afterLoneCr;   // the line before ended with a lone CR
+};
+
+std::vector<StoreLine> StoreLines(const std::string& text)
 {
-    const kmsettings::HeapText text(ReadStringFromFileA(kmtools::ToWide(file).c_str(), CP_ACP));
-    if (!text) {
+    std::vector<StoreLine> lines;
+    bool afterLoneCr = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        lines.push_back({text.substr(at, end - at), static_cast<int>(lines.size()) + 1, at, afterLoneCr});
+        const bool crLf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
+        afterLoneCr = end < text.size() && text[end] == '\r' && !crLf;
+        at = end + (crLf ? 2 : 1);
+    }
+    return lines;
+}
+
+// The value that the profile cache finds on a section's header line, right
+// after "[NAME]" and optional blanks, where the store sees no value at all.
+std::optional<std::string> ValueOnHeaderLine(const std::string& afterClose)
+{
+    const std::size_t name = afterClose.find_first_not_of(" \t");
+    const std::size_t equals = afterClose.find('=');
+    if (name == std::string::npos || equals == std::string::npos || equals == name) {
         return std::nullopt;
     }
-    return std::string(text.get());
+    const std::size_t nameEnd = afterClose.find_last_not_of(' ', equals - 1) + 1;
+    if (nameEnd <= name || afterClose.substr(name, nameEnd - name).find_first_of(" \t[]") != std::string::npos) {
+        return std::nullopt;
+    }
+    return afterClose.substr(name);
+}
+
+// Quoted lines keep their bytes in the findings; a NUL or a lone CR among
+// them would cut or overwrite the printed line.
+std::string Printable(const std::string& text)
+{
+    std::string shown;
+    for (const char ch : text) {
+        shown += ch == '\0' ? std::string("\\0") : ch == '\r' ? std::string("\\r") : std::string(1, ch);
+    }
+    return shown;
+}
+
+// A NUL byte ends the profile cache's copy of the file; the store reads on.
+void CheckNulByte(const std::string& text, const std::vector<StoreLine>& lines, const std::string& file,
+                  std::vector<Finding>& findings)
+{
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string::npos) {
+        return;
+    }
+    std::string section;
+    int line = 0;
+    std::string later;
+    for (const StoreLine& each : lines) {
+        const std::size_t close = each.content.find(']');
+        const bool header = !each.content.empty() && each.content[0] == '[' && close != std::string::npos;
+        if (each.begin <= nul) {
+            line = each.number;
+            section = header ? each.content.substr(1, close - 1) : section;
+        } else if (header) {
+            later += (later.empty() ? "" : ", ") + each.content.substr(0, close + 1);
+        }
+    }
+    std::string lost = section.empty() ? "the rest of the file" : "the rest of [" + section + "]";
+    if (!later.empty()) {
+        lost += " and the sections " + later;
+    }
+    findings.push_back({file, section, line,
+                        "a NUL byte: with the profile cache on the key mapper reads nothing after it (" + lost +
+                            " vanish), while the store reads on; remove it"});
 }
 
 bool IsKeyMapSection(const std::string& section)
@@ -117,23 +184,35 @@ std::vector<Finding> CheckSettingsText(const std::string& text, const std::strin
     std::vector<Finding> findings;
     std::map<std::string, SectionValues> sections;
     std::string current;
-    std::istringstream lines(text);
-    int number = 0;
-    for (std::string line; std::getline(lines, line);) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
+    const std::vector<StoreLine> lines = StoreLines(text);
+    CheckNulByte(text, lines, file, findings);
+    for (const StoreLine& each : lines) {
+        const std::string& line = each.content;
+        const int number = each.number;
         if (line.empty() || line[0] == ';') {
             continue;
         }
         if (line[0] == '[') {
             const std::size_t close = line.find(']');
             current = close == std::string::npos ? line.substr(1) : line.substr(1, close - 1);
-            const bool safe = close == line.size() - 1 && !current.empty() &&
+            const std::optional<std::string> headerValue =
+                close == std::string::npos ? std::nullopt : ValueOnHeaderLine(line.substr(close + 1));
+            const bool safe = (close == line.size() - 1 || headerValue) && !current.empty() &&
                               current.find_first_of("[]") == std::string::npos;
             if (!safe) {
                 findings.push_back({file, current, number, "the section name '" + line + "' is refused by the store"});
+            }
+            if (headerValue) {
+                findings.push_back({file, current, number,
+                                    "'" + *headerValue + "' stands on the section's header line: the profile " +
+                                        "cache reads it as a value of [" + current +
+                                        "], the store reads no value there; move it to a line of its own"});
+            }
+            if (each.afterLoneCr) {
+                findings.push_back({file, current, number,
+                                    "the line before ends with a lone CR: the store starts [" + current +
+                                        "] here, the profile cache starts sections only after LF, so with the " +
+                                        "cache on its lines belong to the section before; end the lines with CR LF"});
             }
             sections[current].line = number;
             continue;
@@ -166,7 +245,9 @@ std::optional<ToolError> CheckCommand(const Options& options)
         if (!std::filesystem::exists(path, failure)) {
             continue;  // no user file yet is a sound state
         }
-        const std::optional<std::string> text = ReadAsTheLibrary(path);
+        // The store and the profile cache both start from every byte; the
+        // cache's copy then ends at the first NUL.
+        const std::optional<std::string> text = ReadFileBytes(path);
         if (!text) {
             findings.push_back({label, "", 0, "cannot read " + kmtools::Utf8Path(path)});
             continue;
@@ -178,8 +259,8 @@ std::optional<ToolError> CheckCommand(const Options& options)
         std::printf("%s", ToJson(findings).c_str());
     } else {
         for (const Finding& finding : findings) {
-            std::printf("%s file, [%s] line %d: %s\n", finding.file.c_str(), finding.section.c_str(), finding.line,
-                        finding.problem.c_str());
+            std::printf("%s file, [%s] line %d: %s\n", finding.file.c_str(), Printable(finding.section).c_str(),
+                        finding.line, Printable(finding.problem).c_str());
         }
         if (findings.empty()) {
             std::printf("both settings files are sound\n");

@@ -12,14 +12,21 @@ namespace keymap_tool {
 
 namespace {
 
-using Command = std::function<std::optional<ToolError>(const Options&, MapperHost&)>;
+struct Command {
+    std::function<std::optional<ToolError>(const Options&, MapperHost&)> run;
+    Access access;
+};
 
 const std::map<std::string, Command>& Commands()
 {
     static const std::map<std::string, Command> commands = {
-        {"list", &ListCommand},   {"show", &ShowCommand},   {"set", &SetCommand},
-        {"unset", &UnsetCommand}, {"reset", &ResetCommand}, {"press", &PressCommand},
-        {"conflicts", &ConflictsCommand},
+        {"list", {&ListCommand, Access::Read}},
+        {"show", {&ShowCommand, Access::Read}},
+        {"set", {&SetCommand, Access::Edit}},
+        {"unset", {&UnsetCommand, Access::Edit}},
+        {"reset", {&ResetCommand, Access::Edit}},
+        {"press", {&PressCommand, Access::Read}},
+        {"conflicts", {&ConflictsCommand, Access::Read}},
     };
     return commands;
 }
@@ -28,7 +35,9 @@ const std::map<std::string, Command>& Commands()
 
 std::optional<ToolError> RunMapperCommand(const Options& options, MapperHost& host)
 {
-    return Commands().at(options.command)(options, host);
+    return Commands().at(options.command).run(options, host);
 }
+
+Access AccessOf(const std::string& command) { return Commands().at(command).access; }
 
 }  // namespace keymap_tool

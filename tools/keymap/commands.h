@@ -13,4 +13,7 @@ namespace keymap_tool {
 
 std::optional<ToolError> RunMapperCommand(const Options& options, MapperHost& host);
 
+// Edit for the commands that save key maps, else Read.
+Access AccessOf(const std::string& command);
+
 }  // namespace keymap_tool

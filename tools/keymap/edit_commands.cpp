@@ -66,14 +66,30 @@ PressReport OfferKey(MapperHost& host, Family family, const std::string& module,
     return press;
 }
 
+// The settings hold keeps out every program that takes the lock; an editor or
+// a program that does not may still have written the file since the key maps
+// loaded. The save goes ahead from the tables loaded here, so its key maps
+// lose what that program wrote into them, and the user is told.
+void Save(MapperHost& host, Family family, const WCHAR* module, const std::string& keyMaps)
+{
+    if (host.LoadedUserFile().Changed()) {
+        std::fprintf(stderr,
+                     "keymap: warning: %s changed after this run loaded it (a program that does not take the "
+                     "settings lock wrote it meanwhile); the tables loaded here win for %s, which is saved now\n",
+                     kmtools::Utf8Path(host.LoadedUserFile().File()).c_str(), keyMaps.c_str());
+    }
+    host.Manager(family).SaveKeyMaps(module);
+}
+
 // Saves the module's key map and loads it again, as the next start of a host
 // would: the settings store's results do not reach the host, so only the
 // reloaded key map tells whether the change was kept.
-std::optional<ToolError> SaveAndConfirm(CBaseKeyMapManager& manager, Family family, const std::string& module,
+std::optional<ToolError> SaveAndConfirm(MapperHost& host, Family family, const std::string& module,
                                         const KeyChord& chord, UINT expected)
 {
+    CBaseKeyMapManager& manager = host.Manager(family);
     const kmtools::WideString name = Wide(module);
-    manager.SaveKeyMaps(name.c_str());
+    Save(host, family, name.c_str(), FamilyName(family) + " " + module);
     manager.ReloadKeyMaps(name.c_str());
     const UINT now = manager.GetCmdFromVKeyCode(name.c_str(), ModifierIndex(chord), chord.key, nullptr, 0);
     if (now == expected) {
@@ -112,7 +128,7 @@ std::optional<ToolError> SetCommand(const Options& options, MapperHost& host)
         return ToolError{kExitFailed, "the key mapper refused " + KeyText(options.family, chord) + " in " + module +
                                           "; a layer's entry needs --owner MODULE"};
     }
-    if (auto error = SaveAndConfirm(manager, options.family, module, chord, cmd)) {
+    if (auto error = SaveAndConfirm(host, options.family, module, chord, cmd)) {
         return error;
     }
     std::printf("%s in %s now fires %s\n", KeyText(options.family, chord).c_str(), module.c_str(), Hex4(cmd).c_str());
@@ -134,7 +150,7 @@ std::optional<ToolError> UnsetCommand(const Options& options, MapperHost& host)
         return ToolError{kExitFailed, module + " has no assignment of " + KeyText(options.family, chord) +
                                           "; see 'keymap show " + module + "'"};
     }
-    if (auto error = SaveAndConfirm(manager, options.family, module, chord, 0)) {
+    if (auto error = SaveAndConfirm(host, options.family, module, chord, 0)) {
         return error;
     }
     std::printf("%s in %s is no longer assigned\n", KeyText(options.family, chord).c_str(), module.c_str());
@@ -150,9 +166,10 @@ std::optional<ToolError> ResetCommand(const Options& options, MapperHost& host)
     }
     const kmtools::WideString module = Wide(options.arguments.empty() ? "" : options.arguments[0]);
     const WCHAR* name = options.arguments.empty() ? nullptr : module.c_str();
-    CBaseKeyMapManager& manager = host.Manager(options.family);
-    manager.RestoreFactorySettings(name);
-    manager.SaveKeyMaps(name);
+    host.Manager(options.family).RestoreFactorySettings(name);
+    Save(host, options.family, name,
+         options.arguments.empty() ? "every " + FamilyName(options.family) + " key map"
+                                   : FamilyName(options.family) + " " + options.arguments[0]);
     std::printf("%s restored to the factory assignments\n",
                 options.arguments.empty() ? "every key map" : options.arguments[0].c_str());
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 #include "host/session.h"
 #include "jog/jog_key_map_manager.h"
@@ -36,6 +37,7 @@ MapperHost::~MapperHost()
         m_api.UnregisterMapper(&m_record);
         m_api.RemoveMapper(&m_record);
     }
+    m_hold.reset();  // while the session still names the file it holds
     if (m_servicesSet) {
         RefHost_Reset();
         CSessionManager::SetCurrentUserPath(nullptr);
@@ -43,7 +45,7 @@ MapperHost::~MapperHost()
     }
 }
 
-bool MapperHost::Start(bool trace, std::string& error)
+bool MapperHost::Start(bool trace, Access access, std::string& error)
 {
     const kmtools::WideString base = kmtools::ToWide(m_folder.base);
     if (base.size() >= std::size(m_record.szBasePath)) {
@@ -67,6 +69,15 @@ bool MapperHost::Start(bool trace, std::string& error)
         RefHost_SetTraceSink(&PrintTraceLine, nullptr);
     }
     m_servicesSet = true;
+    // Before anything is read: registration loads the key maps, and an edit
+    // saves from what they loaded.
+    if (access == Access::Edit) {
+        std::optional<SettingsHold> hold = SettingsHold::Take(m_folder, error);
+        if (!hold) {
+            return false;
+        }
+        m_hold.emplace(std::move(*hold));
+    }
     m_record.cbSize = sizeof m_record;
     m_record.dwVersion = KQMAIN_VERSION;
     base.copy(m_record.szBasePath, std::size(m_record.szBasePath) - 1);
@@ -79,7 +90,11 @@ bool MapperHost::Start(bool trace, std::string& error)
     m_stored = ReadStoredFiles(m_folder);
     m_keyboardModules = DiscoverModules(m_stored, "KEYBOARD");
     m_jogModules = DiscoverModules(m_stored, "JOG");
-    return RegisterAll(Family::Keyboard, error) && RegisterAll(Family::Jog, error);
+    if (!RegisterAll(Family::Keyboard, error) || !RegisterAll(Family::Jog, error)) {
+        return false;
+    }
+    m_loadedUserFile = FileSnapshot::Take(m_folder.UserFile());
+    return true;
 }
 
 bool MapperHost::RegisterAll(Family family, std::string& error)

@@ -12,7 +12,9 @@
 #include "keyboard/base_key_map_manager.h"
 #include "tools/common/library_loader.h"
 #include "tools/common/mapper_api.h"
+#include "tools/keymap/file_snapshot.h"
 #include "tools/keymap/settings_folder.h"
+#include "tools/keymap/settings_hold.h"
 
 namespace keymap_tool {
 
@@ -24,23 +26,31 @@ struct FiredCommand {
 
 enum class Family { Keyboard, Jog };
 
+// What a command does with the settings: an edit holds the user's settings
+// lock from before the key maps load until the host stops.
+enum class Access { Read, Edit };
+
 class MapperHost {
 public:
     explicit MapperHost(const SettingsFolder& folder);
-    // Stops the key mapper and points the host's services away again.
+    // Stops the key mapper, gives up the settings hold and points the host's
+    // services away again.
     ~MapperHost();
     MapperHost(const MapperHost&) = delete;
     MapperHost& operator=(const MapperHost&) = delete;
 
-    // Loads, binds and starts the key mapper and registers the modules;
-    // false with the reason in error when any of it fails.
-    bool Start(bool trace, std::string& error);
+    // Loads, binds and starts the key mapper and registers the modules, for
+    // an edit inside the settings hold; false with the reason in error when
+    // any of it fails.
+    bool Start(bool trace, Access access, std::string& error);
 
     CBaseKeyMapManager& Manager(Family family);
     const kmtools::MapperApi& Api() const { return m_api; }
     const std::vector<std::string>& Modules(Family family) const;
     // The settings files as they were when the key mapper loaded them.
     const StoredFiles& Stored() const { return m_stored; }
+    // The user's settings file as it was once the key maps had loaded.
+    const FileSnapshot& LoadedUserFile() const { return *m_loadedUserFile; }
 
     // The commands fired since the last call, oldest first.
     std::vector<FiredCommand> TakeFired();
@@ -51,6 +61,8 @@ private:
 
     SettingsFolder m_folder;
     StoredFiles m_stored;
+    std::optional<FileSnapshot> m_loadedUserFile;
+    std::optional<SettingsHold> m_hold;
     std::optional<kmtools::LoadedLibrary> m_library;
     kmtools::MapperApi m_api;
     tagKQMain m_record{};

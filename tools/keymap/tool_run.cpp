@@ -40,7 +40,7 @@ std::optional<ToolError> RunWithMapper(const Options& options)
 {
     MapperHost host(options.folder);
     std::string problem;
-    if (!host.Start(options.trace, problem)) {
+    if (!host.Start(options.trace, AccessOf(options.command), problem)) {
         return ToolError{kExitFailed, problem};
     }
     return RunMapperCommand(options, host);

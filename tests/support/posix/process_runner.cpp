@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <string>
 
 extern char** environ;
 
@@ -28,11 +28,18 @@ std::string ReadAndRemove(const fs::path& file)
     return text;
 }
 
-// Output goes to files rather than pipes, so that a talkative program
-// never blocks on a full pipe while the test waits for it.
-int Spawn(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& out,
-          const fs::path& err)
+// One started run; output goes to files rather than pipes, so that a
+// talkative program never blocks on a full pipe while the test waits.
+struct StartedRun {
+    pid_t child = -1;
+    fs::path out;
+    fs::path err;
+};
+
+StartedRun Start(const fs::path& program, const std::vector<std::string>& arguments, std::size_t index)
 {
+    const std::string stem = "kmtest-process-" + std::to_string(getpid()) + "-" + std::to_string(index);
+    StartedRun run{-1, fs::temp_directory_path() / (stem + ".out"), fs::temp_directory_path() / (stem + ".err")};
     std::vector<std::string> words{program.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -42,32 +49,48 @@ int Spawn(const fs::path& program, const std::vector<std::string>& arguments, co
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, run.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return -1;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        run.child = child;
     }
-    return WEXITSTATUS(status);
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+ProcessResult Finish(const StartedRun& run)
+{
+    ProcessResult result;
+    int status = 0;
+    if (run.child > 0 && waitpid(run.child, &status, 0) == run.child && WIFEXITED(status)) {
+        result.status = WEXITSTATUS(status);
+    }
+    result.out = ReadAndRemove(run.out);
+    result.err = ReadAndRemove(run.err);
+    return result;
 }
 
 }  // namespace
 
 ProcessResult RunProgram(const std::string& fileName, const std::vector<std::string>& arguments)
 {
+    return RunProgramsTogether(fileName, {arguments}).front();
+}
+
+std::vector<ProcessResult> RunProgramsTogether(const std::string& fileName,
+                                               const std::vector<std::vector<std::string>>& argumentLists)
+{
     const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / fileName;
-    std::ostringstream stem;
-    stem << "kmtest-process-" << getpid();
-    const fs::path out = fs::temp_directory_path() / (stem.str() + ".out");
-    const fs::path err = fs::temp_directory_path() / (stem.str() + ".err");
-    ProcessResult result;
-    result.status = Spawn(program, arguments, out, err);
-    result.out = ReadAndRemove(out);
-    result.err = ReadAndRemove(err);
-    return result;
+    std::vector<StartedRun> runs;
+    for (const std::vector<std::string>& arguments : argumentLists) {
+        runs.push_back(Start(program, arguments, runs.size()));
+    }
+    std::vector<ProcessResult> results;
+    for (const StartedRun& run : runs) {
+        results.push_back(Finish(run));
+    }
+    return results;
 }
 
 }  // namespace kmtest

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "platform/win32.h"
 
@@ -24,16 +25,18 @@ std::wstring FromUtf8(const std::string& text)
     return wide;
 }
 
-// One word of a command line as the C runtime splits it again.
+// One word of a command line as the C runtime splits it again: backslashes
+// are doubled only where a quote follows them, a quote of the word's own is
+// escaped, and every other backslash stands for itself.
 std::wstring Quoted(const std::wstring& word)
 {
     std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
+    std::size_t backslashes = 0;  // in a row right before c, already in quoted once
     for (const wchar_t c : word) {
         if (c == L'\\') {
             ++backslashes;
         } else {
-            quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+            quoted.append(c == L'"' ? backslashes + 1 : 0, L'\\');
             backslashes = 0;
         }
         quoted += c;
@@ -74,30 +77,58 @@ std::string ReadAndRemove(const fs::path& file)
     return lines;
 }
 
-// Output goes to files rather than pipes, so that a talkative program
-// never blocks on a full pipe while the test waits for it.
-int Spawn(const fs::path& program, const std::vector<std::string>& arguments, HANDLE out, HANDLE err)
+// One started run. Output goes to files rather than pipes, so that a
+// talkative program never blocks on a full pipe while the test waits for it.
+// Runs started together inherit each other's files too, so the files are
+// read only once every run has ended.
+struct StartedRun {
+    HANDLE process = nullptr;
+    fs::path outFile;
+    fs::path errFile;
+};
+
+StartedRun Start(const fs::path& program, const std::vector<std::string>& arguments, std::size_t index)
 {
-    std::wstring line = Quoted(program.wstring());
-    for (const std::string& argument : arguments) {
-        line += L" " + Quoted(FromUtf8(argument));
+    const std::wstring stem =
+        L"kmtest-process-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(index);
+    StartedRun run{nullptr, fs::temp_directory_path() / (stem + L".out"), fs::temp_directory_path() / (stem + L".err")};
+    const HANDLE out = InheritableFile(run.outFile);
+    const HANDLE err = InheritableFile(run.errFile);
+    if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE) {
+        std::wstring line = Quoted(program.wstring());
+        for (const std::string& argument : arguments) {
+            line += L" " + Quoted(FromUtf8(argument));
+        }
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = out;
+        startup.hStdError = err;
+        PROCESS_INFORMATION process{};
+        if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                           &process)) {
+            CloseHandle(process.hThread);
+            run.process = process.hProcess;
+        }
     }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    for (const HANDLE file : {out, err}) {
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+        }
+    }
+    return run;
+}
+
+int Wait(const StartedRun& run)
+{
+    if (run.process == nullptr) {
         return -1;
     }
-    WaitForSingleObject(process.hProcess, INFINITE);
+    WaitForSingleObject(run.process, INFINITE);
     DWORD status = 0;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    GetExitCodeProcess(run.process, &status);
+    CloseHandle(run.process);
     return static_cast<int>(status);
 }
 
@@ -105,23 +136,26 @@ int Spawn(const fs::path& program, const std::vector<std::string>& arguments, HA
 
 ProcessResult RunProgram(const std::string& fileName, const std::vector<std::string>& arguments)
 {
-    const std::wstring stem = L"kmtest-process-" + std::to_wstring(GetCurrentProcessId());
-    const fs::path outFile = fs::temp_directory_path() / (stem + L".out");
-    const fs::path errFile = fs::temp_directory_path() / (stem + L".err");
-    ProcessResult result;
-    const HANDLE out = InheritableFile(outFile);
-    const HANDLE err = InheritableFile(errFile);
-    if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE) {
-        result.status = Spawn(ProgramFolder() / FromUtf8(fileName), arguments, out, err);
+    return RunProgramsTogether(fileName, {arguments}).front();
+}
+
+std::vector<ProcessResult> RunProgramsTogether(const std::string& fileName,
+                                               const std::vector<std::vector<std::string>>& argumentLists)
+{
+    const fs::path program = ProgramFolder() / FromUtf8(fileName);
+    std::vector<StartedRun> runs;
+    for (const std::vector<std::string>& arguments : argumentLists) {
+        runs.push_back(Start(program, arguments, runs.size()));
     }
-    for (const HANDLE file : {out, err}) {
-        if (file != INVALID_HANDLE_VALUE) {
-            CloseHandle(file);
-        }
+    std::vector<ProcessResult> results(runs.size());
+    for (std::size_t index = 0; index < runs.size(); ++index) {
+        results[index].status = Wait(runs[index]);
     }
-    result.out = ReadAndRemove(outFile);
-    result.err = ReadAndRemove(errFile);
-    return result;
+    for (std::size_t index = 0; index < runs.size(); ++index) {
+        results[index].out = ReadAndRemove(runs[index].outFile);
+        results[index].err = ReadAndRemove(runs[index].errFile);
+    }
+    return results;
 }
 
 }  // namespace kmtest

@@ -1,0 +1,34 @@
+// A file's bytes at one moment, to tell later whether anything wrote it
+// since: the tool keeps the user's settings file as the key mapper loaded it
+// and looks again before it saves, for an editor or a program that writes the
+// file without taking the settings lock.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace keymap_tool {
+
+// Every byte of a file; nothing when it is missing or cannot be read.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& file);
+
+class FileSnapshot {
+public:
+    // The file as it is now; a missing or unreadable file counts as absent.
+    static FileSnapshot Take(const std::filesystem::path& file);
+
+    const std::filesystem::path& File() const { return m_file; }
+
+    // Whether the file now holds other bytes, or has appeared or vanished.
+    // Bytes, not time stamps: a rewrite within the clock's step still shows.
+    bool Changed() const;
+
+private:
+    FileSnapshot(std::filesystem::path file, std::optional<std::string> bytes);
+
+    std::filesystem::path m_file;
+    std::optional<std::string> m_bytes;
+};
+
+}  // namespace keymap_tool
