@@ -1,6 +1,5 @@
 #include "keyboard/key_map_list.h"
 
-#include <string_view>
 
 CKeyMapList::~CKeyMapList()
 {
@@ -31,32 +30,94 @@ KeyMapPosition CKeyMapList::InsertAfter(KeyMapPosition position, std::unique_ptr
 
 KeyMapPosition CKeyMapList::Link(KeyMapListEntry* previous, std::unique_ptr<CBaseKeyMap> keyMap)
 {
-    auto* const entry = new KeyMapListEntry{std::move(keyMap), previous, nullptr};
+    auto entry = std::make_unique<KeyMapListEntry>(KeyMapListEntry{std::move(keyMap), previous, nullptr});
     KeyMapListEntry*& link = previous != nullptr ? previous->next : m_head;
     entry->next = link;
-    link = entry;
-    KeyMapListEntry*& backLink = entry->next != nullptr ? entry->next->previous : m_tail;
-    backLink = entry;
-    return entry;
+    KeyMapListEntry* const linked = entry.get();
+    IndexLinked(linked);  // may throw: nothing is linked yet
+    link = entry.release();
+    KeyMapListEntry*& backLink = linked->next != nullptr ? linked->next->previous : m_tail;
+    backLink = linked;
+    return linked;
 }
 
-KeyMapPosition CKeyMapList::Find(const WCHAR* name) const noexcept
+std::size_t CKeyMapList::NameHash::operator()(Name name) const noexcept
 {
-    if (name == nullptr) {
-        return nullptr;
+    // FNV-1a over the 16-bit characters.
+    std::size_t hash = 14695981039346656037ull;
+    for (const WCHAR ch : name) {
+        hash = (hash ^ static_cast<std::size_t>(ch)) * 1099511628211ull;
     }
-    const std::basic_string_view<WCHAR> wanted(name);
-    for (KeyMapListEntry* entry = m_head; entry != nullptr; entry = entry->next) {
-        if (wanted == entry->keyMap->GetName()) {
-            return entry;
+    return hash;
+}
+
+// Called before the entry is linked, with its neighbours already set.
+void CKeyMapList::IndexLinked(KeyMapListEntry* entry)
+{
+    if (!m_byName) {
+        m_byName = std::make_unique<NameIndex>();
+    }
+    const Name name(entry->keyMap->GetName());
+    auto found = m_byName->find(name);
+    if (found == m_byName->end()) {
+        m_byName->emplace(keymap::WideString(name), Named{entry, 1});
+        return;
+    }
+    // A second entry of a name is rare: the walk that places it is too.
+    ++found->second.count;
+    if (Reaches(entry->next, found->second.first)) {
+        found->second.first = entry;
+    }
+}
+
+// Whether the walk from "from" to the tail meets "to".
+bool CKeyMapList::Reaches(const KeyMapListEntry* from, const KeyMapListEntry* to) noexcept
+{
+    for (const KeyMapListEntry* entry = from; entry != nullptr; entry = entry->next) {
+        if (entry == to) {
+            return true;
+        }
+    }
+    return false;
+}
+
+KeyMapListEntry* CKeyMapList::FirstNamedAfter(const KeyMapListEntry* entry, Name name) const noexcept
+{
+    for (KeyMapListEntry* later = entry->next; later != nullptr; later = later->next) {
+        if (name == later->keyMap->GetName()) {
+            return later;
         }
     }
     return nullptr;
 }
 
+void CKeyMapList::UnindexRemoved(KeyMapListEntry* entry) noexcept
+{
+    const Name name(entry->keyMap->GetName());
+    const auto found = m_byName->find(name);
+    if (found == m_byName->end()) {
+        return;
+    }
+    if (--found->second.count == 0) {
+        m_byName->erase(found);
+    } else if (found->second.first == entry) {
+        found->second.first = FirstNamedAfter(entry, name);
+    }
+}
+
+KeyMapPosition CKeyMapList::Find(const WCHAR* name) const noexcept
+{
+    if (name == nullptr || !m_byName) {
+        return nullptr;
+    }
+    const auto found = m_byName->find(Name(name));
+    return found == m_byName->end() ? nullptr : found->second.first;
+}
+
 KeyMapPosition CKeyMapList::Remove(KeyMapPosition position) noexcept
 {
     StepWalksPast(position);
+    UnindexRemoved(position);
     KeyMapListEntry* const previous = position->previous;
     KeyMapListEntry*& link = previous != nullptr ? previous->next : m_head;
     link = position->next;

@@ -1,9 +1,18 @@
 // A process-wide ordered list of key maps, one per input family. Each entry
 // owns its key map; positions (KeyMapPosition) stay valid until their entry
 // is removed. Lookups and walks never allocate.
+//
+// Finding a key map by name costs the same at every position and list
+// length: an index from name to the first entry of that name is kept in step
+// with every link and removal. A key map's name never changes while it is
+// listed.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "keyboard/key_map_position.h"
 #include "keymap/base_key_map.h"
@@ -27,7 +36,8 @@ public:
     CKeyMapList& operator=(const CKeyMapList&) = delete;
 
     // Each links a new entry owning keyMap and returns its position. Throws
-    // std::bad_alloc when no entry can be had; keyMap is then deleted.
+    // std::bad_alloc when no entry can be had; keyMap is then deleted and the
+    // list is as it was.
     KeyMapPosition AddHead(std::unique_ptr<CBaseKeyMap> keyMap);
     KeyMapPosition AddTail(std::unique_ptr<CBaseKeyMap> keyMap);
     KeyMapPosition InsertAfter(KeyMapPosition position, std::unique_ptr<CBaseKeyMap> keyMap);
@@ -50,12 +60,33 @@ public:
     bool IsEmpty() const noexcept { return m_head == nullptr; }
 
 private:
+    using Name = std::basic_string_view<WCHAR>;
+    struct NameHash {
+        using is_transparent = void;  // finds by a view, so that a lookup copies no name
+        std::size_t operator()(Name name) const noexcept;
+    };
+    // The first entry of a name from the head, and how many entries bear it:
+    // several can (a derived manager may add a layer twice).
+    struct Named {
+        KeyMapListEntry* first;
+        std::size_t count;
+    };
+
+    using NameIndex = std::unordered_map<keymap::WideString, Named, NameHash, std::equal_to<>>;
+
     KeyMapPosition Link(KeyMapListEntry* previous, std::unique_ptr<CBaseKeyMap> keyMap);
+    void IndexLinked(KeyMapListEntry* entry);
+    void UnindexRemoved(KeyMapListEntry* entry) noexcept;
+    static bool Reaches(const KeyMapListEntry* from, const KeyMapListEntry* to) noexcept;
+    KeyMapListEntry* FirstNamedAfter(const KeyMapListEntry* entry, Name name) const noexcept;
     void StepWalksPast(KeyMapPosition removed) noexcept;
 
     KeyMapListEntry* m_head = nullptr;
     KeyMapListEntry* m_tail = nullptr;
     Walk* m_walks = nullptr;  // the walks in progress, innermost first
+    // Made with the first entry, so that
+    // the list itself is constant-initialised and ready before any start-up code.
+    std::unique_ptr<NameIndex> m_byName;
 };
 
 // A walk from head to tail that survives any change made while it is under
