@@ -23,6 +23,7 @@ struct GlobalCommandValue {
     static constexpr std::size_t kListCharsPerEntry = kMaxGlobalEntryLength;
     static constexpr std::size_t kListExtraChars = 1;
     static constexpr std::size_t kMaxEntryLength = kMaxGlobalEntryLength;
+    static constexpr std::size_t kMinEntryLength = 1 + 1 + kCodePairLength;  // owner, blank, code pair
 
     // An entry for owner, or nothing when the owner's name could not be saved
     // in a form that reads back.

@@ -200,9 +200,12 @@ private:
                 return 0;
             }
             const DWORD taken = std::min(*count, keymap::kMaxStoredCount);
-            const std::optional<keymap::WideString> list = keymap::ReadStoredList(
+            const std::optional<keymap::WideView> list = keymap::ReadStoredList(
                 scope, section, valueName, taken * Value::kListCharsPerEntry + Value::kListExtraChars);
             if (list) {
+                // One allocation for the table, sized by what the list can hold
+                // rather than by a count that may be damaged.
+                table.Reserve(std::min<std::size_t>(taken, list->size() / Value::kMinEntryLength + 1));
                 StoreEntries(*list, taken, table);
             }
         } catch (const std::bad_alloc&) {

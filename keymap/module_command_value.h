@@ -21,6 +21,7 @@ struct ModuleCommandValue {
     static constexpr std::size_t kListCharsPerEntry = kCodePairLength + 1;
     static constexpr std::size_t kListExtraChars = 0;
     static constexpr std::size_t kMaxEntryLength = kCodePairLength;
+    static constexpr std::size_t kMinEntryLength = kCodePairLength;
 
     // The owner argument is not used: any command can be stored.
     static std::optional<Stored> FromAssignment(const WCHAR* /*owner*/, UINT cmd) noexcept { return cmd; }

@@ -24,9 +24,10 @@ std::optional<DWORD> ReadStoredCount(DWORD scope, const WideString& section, con
 
 // The list value of a table, read with a buffer of capacity characters and
 // cut at its terminator; nothing when it cannot be read. A list longer than
-// the buffer arrives cut to it.
-std::optional<WideString> ReadStoredList(DWORD scope, const WideString& section, const WCHAR* valueName,
-                                         std::size_t capacity);
+// the buffer arrives cut to it. The text lies in one buffer of this thread that
+// every list read reuses: it is valid until the thread's next list read.
+std::optional<WideView> ReadStoredList(DWORD scope, const WideString& section, const WCHAR* valueName,
+                                       std::size_t capacity);
 
 // Clears the profile cache, then writes the list value (for a count of 0 the
 // list value is deleted) and, once the store holds it, the count value. The

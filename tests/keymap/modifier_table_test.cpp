@@ -2,8 +2,12 @@
 // exactly; replacement must keep an assignment's place.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <list>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "keymap/modifier_table.h"
@@ -91,6 +95,109 @@ TEST(ModifierTableTest, FullTableRefusesNewKeysButStillReplaces)
 
     ASSERT_TRUE(table.Remove(0x41));
     EXPECT_TRUE(table.Set(0x7FFFFFFF, 1));
+}
+
+// The order written out naively: 17 chains, a new key at the front of its
+// chain, a replaced value in its place. The table must iterate, find and count
+// exactly like it through any run of stores and removals, small or past the
+// size at which it starts to index its keys.
+class ChainModel {
+public:
+    void Set(DWORD key, DWORD value)
+    {
+        if (auto* found = Lookup(key)) {
+            found->second = value;
+            return;
+        }
+        ChainOf(key).emplace_front(key, value);
+        ++m_count;
+    }
+    bool Remove(DWORD key)
+    {
+        auto& chain = ChainOf(key);
+        const auto before = chain.size();
+        chain.remove_if([key](const auto& entry) { return entry.first == key; });
+        m_count -= before - chain.size();
+        return chain.size() != before;
+    }
+    const DWORD* Find(DWORD key)
+    {
+        const auto* found = Lookup(key);
+        return found ? &found->second : nullptr;
+    }
+    std::size_t Count() const { return m_count; }
+    std::string InIterationOrder() const
+    {
+        std::string seen;
+        for (const auto& chain : m_chains) {
+            for (const auto& [key, value] : chain) {
+                char item[32];
+                std::snprintf(item, sizeof(item), "%s%X=%X", seen.empty() ? "" : " ", static_cast<unsigned>(key),
+                              static_cast<unsigned>(value));
+                seen += item;
+            }
+        }
+        return seen;
+    }
+
+private:
+    using Chain = std::list<std::pair<DWORD, DWORD>>;
+    Chain& ChainOf(DWORD key) { return m_chains[(key >> 4) % 17]; }
+    std::pair<DWORD, DWORD>* Lookup(DWORD key)
+    {
+        for (auto& entry : ChainOf(key)) {
+            if (entry.first == key) {
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
+
+    std::array<Chain, 17> m_chains;
+    std::size_t m_count = 0;
+};
+
+TEST(ModifierTableTest, StoresAndRemovalsKeepTheOrderOfTheNaiveChains)
+{
+    struct Run {
+        const char* what;
+        DWORD keySpace;  // 0: codes that differ in their upper bits only
+        int steps;
+    };
+    const Run runs[] = {{"few keys, many replacements", 40, 2000},
+                        {"past the indexed size", 600, 6000},
+                        {"codes that differ in their upper bits", 0, 3000}};
+    std::mt19937 random(7u);
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        auto draw = [&] {
+            const auto value = static_cast<DWORD>(random());
+            return run.keySpace != 0 ? value % run.keySpace : (value % 300) << 20;
+        };
+        Table table;
+        ChainModel model;
+        for (int step = 0; step < run.steps; ++step) {
+            const DWORD key = draw();
+            if (random() % 3 == 0) {
+                ASSERT_EQ(table.Remove(key), model.Remove(key)) << "step " << step;
+            } else {
+                ASSERT_TRUE(table.Set(key, static_cast<DWORD>(step)));
+                model.Set(key, static_cast<DWORD>(step));
+            }
+            const DWORD probe = draw();
+            const DWORD* found = table.Find(probe);
+            const DWORD* expected = model.Find(probe);
+            ASSERT_EQ(found != nullptr, expected != nullptr) << "step " << step;
+            if (found != nullptr) {
+                ASSERT_EQ(*found, *expected) << "step " << step;
+            }
+            ASSERT_EQ(table.Count(), model.Count()) << "step " << step;
+            if (step % 97 == 0) {
+                ASSERT_EQ(InIterationOrder(table), model.InIterationOrder()) << "step " << step;
+            }
+        }
+        EXPECT_EQ(InIterationOrder(table), model.InIterationOrder());
+    }
 }
 
 }  // namespace
