@@ -1,5 +1,7 @@
 #include "refhost/command_registry.h"
 
+#include <algorithm>
+
 namespace refhost {
 
 CommandRegistry& CommandRegistry::Instance()
@@ -15,24 +17,24 @@ void CommandRegistry::SetHandler(RefHostCommandHandler handler, void* context)
     m_handlerContext = context;
 }
 
-void CommandRegistry::SetChecked(const WideString& module, UINT command, bool checked)
+void CommandRegistry::SetChecked(WideView module, UINT command, bool checked)
 {
     const std::lock_guard lock(m_mutex);
-    if (checked) {
-        m_checked.emplace(module, command);
-    } else {
-        m_checked.erase({module, command});
+    const auto found = m_checked.find(CheckedProbe{module, command});
+    if (checked && found == m_checked.end()) {
+        m_checked.insert(CheckedCommand{WideString(module), command});
+    } else if (!checked && found != m_checked.end()) {
+        m_checked.erase(found);
     }
 }
 
-bool CommandRegistry::IsChecked(const WideString& module, UINT command) const
+bool CommandRegistry::IsChecked(WideView module, UINT command) const
 {
     const std::lock_guard lock(m_mutex);
-    return m_checked.contains({module, command});
+    return m_checked.find(CheckedProbe{module, command}) != m_checked.end();
 }
 
-int CommandRegistry::Fire(const WideString& module, UINT command, LONG toggle, int reserved,
-                          MSG* msg) const
+int CommandRegistry::Fire(const WCHAR* module, UINT command, LONG toggle, int reserved, MSG* msg) const
 {
     RefHostCommandHandler handler = nullptr;
     void* context = nullptr;
@@ -41,19 +43,23 @@ int CommandRegistry::Fire(const WideString& module, UINT command, LONG toggle, i
         handler = m_handler;
         context = m_handlerContext;
     }
-    return handler ? handler(context, module.c_str(), command, toggle, reserved, msg) : 0;
+    return handler ? handler(context, module, command, toggle, reserved, msg) : 0;
 }
 
-void CommandRegistry::SetFocus(const WideString& module)
+void CommandRegistry::SetFocus(WideView module)
 {
+    WideString focus(module);  // allocated before the lock is taken
     const std::lock_guard lock(m_mutex);
-    m_focus = module;
+    m_focus.swap(focus);
 }
 
-WideString CommandRegistry::Focus() const
+std::size_t CommandRegistry::CopyFocus(WCHAR* buffer, std::size_t capacity) const
 {
     const std::lock_guard lock(m_mutex);
-    return m_focus;
+    const std::size_t length = std::min(m_focus.size(), capacity - 1);
+    std::copy_n(m_focus.begin(), length, buffer);
+    buffer[length] = 0;
+    return length;
 }
 
 void CommandRegistry::Reset()

@@ -1,10 +1,13 @@
 // The reference host's command registry: the installed command handler, the
 // checked state of each module's commands and the module that has the focus.
+// Firing, the checked-state query and the focus query copy no name and
+// allocate nothing: they run for every key that fires.
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <set>
-#include <utility>
+#include <string_view>
 
 #include "refhost/reference_host.h"
 #include "refhost/wide_string.h"
@@ -16,24 +19,48 @@ public:
     // The one registry of the process.
     static CommandRegistry& Instance();
 
+    using WideView = std::basic_string_view<WCHAR>;
+
     void SetHandler(RefHostCommandHandler handler, void* context);
-    void SetChecked(const WideString& module, UINT command, bool checked);
-    bool IsChecked(const WideString& module, UINT command) const;
+    void SetChecked(WideView module, UINT command, bool checked);
+    bool IsChecked(WideView module, UINT command) const;
 
-    // Calls the handler with the arguments as given; 0 when none is installed.
-    // The handler runs without the registry's lock, so it may call back in.
-    int Fire(const WideString& module, UINT command, LONG toggle, int reserved, MSG* msg) const;
+    // Calls the handler with the arguments as given (module terminated); 0
+    // when none is installed. The handler runs without the registry's lock,
+    // so it may call back in.
+    int Fire(const WCHAR* module, UINT command, LONG toggle, int reserved, MSG* msg) const;
 
-    void SetFocus(const WideString& module);
-    WideString Focus() const;
+    void SetFocus(WideView module);
+    // Copies the focused module's name into buffer (capacity characters, not
+    // 0), cut to fit and terminated; its length.
+    std::size_t CopyFocus(WCHAR* buffer, std::size_t capacity) const;
 
     void Reset();
 
 private:
+    struct CheckedCommand {
+        WideString module;
+        UINT command;
+    };
+    struct CheckedProbe {
+        WideView module;
+        UINT command;
+    };
+    // Orders stored commands and probes alike, so that a query looks up
+    // by the caller's own text.
+    struct CheckedOrder {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const noexcept
+        {
+            return a.command != b.command ? a.command < b.command : WideView(a.module) < WideView(b.module);
+        }
+    };
+
     mutable std::mutex m_mutex;
     RefHostCommandHandler m_handler = nullptr;
     void* m_handlerContext = nullptr;
-    std::set<std::pair<WideString, UINT>> m_checked;
+    std::set<CheckedCommand, CheckedOrder> m_checked;
     WideString m_focus;
 };
 

@@ -2,8 +2,6 @@
 // the process's command registry.
 #include "host/command_service.h"
 
-#include <algorithm>
-
 #include "refhost/boundary.h"
 #include "refhost/command_registry.h"
 #include "refhost/reference_host.h"
@@ -40,11 +38,7 @@ int PILOT_GetFocusModuleName(WCHAR* pszBuffer, UINT nCapacity)
     }
     pszBuffer[0] = 0;
     return CallGuarded(0, [&] {
-        const refhost::WideString focus = CommandRegistry::Instance().Focus();
-        const std::size_t length = std::min<std::size_t>(focus.size(), nCapacity - 1);
-        std::copy_n(focus.begin(), length, pszBuffer);
-        pszBuffer[length] = 0;
-        return length > 0 ? 1 : 0;
+        return CommandRegistry::Instance().CopyFocus(pszBuffer, nCapacity) > 0 ? 1 : 0;
     });
 }
 
@@ -63,7 +57,9 @@ void RefHost_SetCommandChecked(const WCHAR* pszModule, UINT nCmd, BOOL bChecked)
 
 void RefHost_SetFocusModule(const WCHAR* pszModule)
 {
-    CallGuarded([&] { CommandRegistry::Instance().SetFocus(refhost::CopyText(pszModule)); });
+    CallGuarded([&] {
+        CommandRegistry::Instance().SetFocus(pszModule ? CommandRegistry::WideView(pszModule) : CommandRegistry::WideView());
+    });
 }
 
 }  // extern "C"
