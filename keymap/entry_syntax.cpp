@@ -1,6 +1,9 @@
 #include "keymap/entry_syntax.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <type_traits>
 
 #include "keymap/hex_digit.h"
 
@@ -18,28 +21,49 @@ void AppendHex8(WideString& list, DWORD value)
     }
 }
 
-// Exactly eight hex digits at the start of text.
-std::optional<DWORD> ParseHex8(WideView text) noexcept
+// The value of every byte as a hex digit of either case, 0xFF for the rest.
+constexpr std::array<std::uint8_t, 256> kHexDigitValues = [] {
+    std::array<std::uint8_t, 256> values{};
+    for (std::size_t ch = 0; ch < values.size(); ++ch) {
+        const std::optional<DWORD> digit = HexDigitValue(static_cast<WCHAR>(ch));
+        values[ch] = digit ? static_cast<std::uint8_t>(*digit) : std::uint8_t{0xFF};
+    }
+    return values;
+}();
+
+template <class Char>
+std::uint8_t DigitValue(Char ch) noexcept
+{
+    const auto code = static_cast<std::make_unsigned_t<Char>>(ch);
+    return code < kHexDigitValues.size() ? kHexDigitValues[code] : std::uint8_t{0xFF};
+}
+
+// Exactly eight hex digits at the start of text. Loading a key map reads two
+// per entry, so the digits are looked up rather than tested.
+template <class Char>
+std::optional<DWORD> ParseHex8(std::basic_string_view<Char> text) noexcept
 {
     if (text.size() < kHexDigits) {
         return std::nullopt;
     }
     DWORD value = 0;
+    unsigned seen = 0;  // a digit's value never reaches 0x10; any other byte's does
     for (std::size_t i = 0; i < kHexDigits; ++i) {
-        const std::optional<DWORD> digit = HexDigitValue(text[i]);
-        if (!digit) {
-            return std::nullopt;
-        }
-        value = (value << 4) | *digit;
+        const std::uint8_t digit = DigitValue(text[i]);
+        seen |= digit;
+        value = (value << 4) | (digit & 0xFu);
+    }
+    if ((seen & 0xF0u) != 0) {
+        return std::nullopt;
     }
     return value;
 }
 
 // "XXXXXXXX:XXXXXXXX;" at the start of text.
-std::optional<CodePair> ParseCodePair(WideView text) noexcept
+template <class Char>
+std::optional<CodePair> ParseCodePair(std::basic_string_view<Char> text) noexcept
 {
-    if (text.size() < kCodePairLength || text[kHexDigits] != WCHAR(':') ||
-        text[kCodePairLength - 1] != WCHAR(';')) {
+    if (text.size() < kCodePairLength || text[kHexDigits] != Char(':') || text[kCodePairLength - 1] != Char(';')) {
         return std::nullopt;
     }
     const std::optional<DWORD> key = ParseHex8(text);
@@ -67,7 +91,8 @@ void AppendGlobalEntry(WideString& list, WideView owner, CodePair codes)
     AppendModuleEntry(list, codes);
 }
 
-std::optional<ParsedModuleEntry> ParseModuleEntry(WideView text) noexcept
+template <class Char>
+std::optional<ParsedModuleEntry> ParseModuleEntry(std::basic_string_view<Char> text) noexcept
 {
     const std::optional<CodePair> codes = ParseCodePair(text);
     if (!codes) {
@@ -76,21 +101,27 @@ std::optional<ParsedModuleEntry> ParseModuleEntry(WideView text) noexcept
     return ParsedModuleEntry{*codes, kCodePairLength};
 }
 
-std::optional<ParsedGlobalEntry> ParseGlobalEntry(WideView text) noexcept
+template <class Char>
+std::optional<BasicParsedGlobalEntry<Char>> ParseGlobalEntry(std::basic_string_view<Char> text) noexcept
 {
     // Looking one character past the longest owner tells a too-long owner apart.
-    const WideView head = text.substr(0, kMaxOwnerNameLength + 1);
+    const std::basic_string_view<Char> head = text.substr(0, kMaxOwnerNameLength + 1);
     const std::size_t ownerLength =
-        static_cast<std::size_t>(std::find_if(head.begin(), head.end(), IsEntryWhiteSpace) - head.begin());
+        static_cast<std::size_t>(std::find_if(head.begin(), head.end(), IsEntryWhiteSpace<Char>) - head.begin());
     if (ownerLength == 0 || ownerLength > kMaxOwnerNameLength || ownerLength == text.size() ||
-        text[ownerLength] != WCHAR(' ')) {
+        text[ownerLength] != Char(' ')) {
         return std::nullopt;
     }
     const std::optional<CodePair> codes = ParseCodePair(text.substr(ownerLength + 1));
     if (!codes) {
         return std::nullopt;
     }
-    return ParsedGlobalEntry{text.substr(0, ownerLength), *codes, ownerLength + 1 + kCodePairLength};
+    return BasicParsedGlobalEntry<Char>{text.substr(0, ownerLength), *codes, ownerLength + 1 + kCodePairLength};
 }
+
+template std::optional<ParsedModuleEntry> ParseModuleEntry<WCHAR>(WideView) noexcept;
+template std::optional<ParsedModuleEntry> ParseModuleEntry<char>(std::string_view) noexcept;
+template std::optional<BasicParsedGlobalEntry<WCHAR>> ParseGlobalEntry<WCHAR>(WideView) noexcept;
+template std::optional<BasicParsedGlobalEntry<char>> ParseGlobalEntry<char>(std::string_view) noexcept;
 
 }  // namespace keymap

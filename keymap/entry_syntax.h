@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "keymap/key_command_entry.h"
 #include "keymap/wide_text.h"
@@ -32,23 +33,39 @@ struct ParsedModuleEntry {
     std::size_t length;  // characters to the next entry
 };
 
-struct ParsedGlobalEntry {
-    WideView owner;  // 1 to kMaxOwnerNameLength characters, a view into the parsed text
+template <class Char>
+struct BasicParsedGlobalEntry {
+    std::basic_string_view<Char> owner;  // 1 to kMaxOwnerNameLength characters, a view into the parsed text
     CodePair codes;
     std::size_t length;
 };
+using ParsedGlobalEntry = BasicParsedGlobalEntry<WCHAR>;
 
 void AppendModuleEntry(WideString& list, CodePair codes);
 void AppendGlobalEntry(WideString& list, WideView owner, CodePair codes);
 
-// The entry at the start of text, or nothing when it does not follow the syntax.
-std::optional<ParsedModuleEntry> ParseModuleEntry(WideView text) noexcept;
-std::optional<ParsedGlobalEntry> ParseGlobalEntry(WideView text) noexcept;
+// The entry at the start of text, or nothing when it does not follow the
+// syntax. Char is WCHAR for a list read as wide text, or char for a list
+// taken as the settings file's own bytes (code page 1252), which parse alike.
+template <class Char>
+std::optional<ParsedModuleEntry> ParseModuleEntry(std::basic_string_view<Char> text) noexcept;
+template <class Char>
+std::optional<BasicParsedGlobalEntry<Char>> ParseGlobalEntry(std::basic_string_view<Char> text) noexcept;
+
+inline std::optional<ParsedModuleEntry> ParseModuleEntry(WideView text) noexcept
+{
+    return ParseModuleEntry<WCHAR>(text);
+}
+inline std::optional<ParsedGlobalEntry> ParseGlobalEntry(WideView text) noexcept
+{
+    return ParseGlobalEntry<WCHAR>(text);
+}
 
 // Blank, tab, CR or LF: the characters that end an owner name on reading.
-constexpr bool IsEntryWhiteSpace(WCHAR ch)
+template <class Char>
+constexpr bool IsEntryWhiteSpace(Char ch)
 {
-    return ch == WCHAR(' ') || ch == WCHAR('\t') || ch == WCHAR('\r') || ch == WCHAR('\n');
+    return ch == Char(' ') || ch == Char('\t') || ch == Char('\r') || ch == Char('\n');
 }
 
 }  // namespace keymap

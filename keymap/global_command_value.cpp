@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "keymap/owner_name.h"
+#include "settings/settings_code_page.h"
 
 namespace keymap {
 
@@ -53,6 +54,23 @@ std::optional<ParsedAssignment<KeyCommandEntry>> GlobalCommandValue::ParseEntry(
         return std::nullopt;
     }
     return ParsedAssignment<Stored>{entry->codes.key, MakeEntry(entry->owner, entry->codes.cmd), entry->length};
+}
+
+std::optional<ParsedAssignment<KeyCommandEntry>> GlobalCommandValue::ParseEntry(std::string_view bytes) noexcept
+{
+    const std::optional<BasicParsedGlobalEntry<char>> entry = ParseGlobalEntry<char>(bytes);
+    if (!entry) {
+        return std::nullopt;
+    }
+    // Every byte of code page 1252 is one character, as the reader would deliver it.
+    KeyCommandEntry value{};
+    value.dwCmd = entry->codes.cmd;
+    const int length = static_cast<int>(entry->owner.size());  // at most kMaxOwnerNameLength
+    if (MultiByteToWideChar(kmsettings::kSettingsCodePage, 0, entry->owner.data(), length, value.szModule,
+                            static_cast<int>(kMaxOwnerNameLength)) != length) {
+        return std::nullopt;
+    }
+    return ParsedAssignment<Stored>{entry->codes.key, value, entry->length};
 }
 
 }  // namespace keymap

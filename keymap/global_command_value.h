@@ -35,7 +35,10 @@ struct GlobalCommandValue {
 
     static void AppendEntry(WideString& list, DWORD key, const Stored& entry);
 
+    // From wide text, or from the settings file's own code page 1252 bytes,
+    // whose owner is converted.
     static std::optional<ParsedAssignment<Stored>> ParseEntry(WideView text) noexcept;
+    static std::optional<ParsedAssignment<Stored>> ParseEntry(std::string_view bytes) noexcept;
 };
 
 }  // namespace keymap

@@ -8,16 +8,18 @@
 
 namespace keymap {
 
-constexpr std::optional<DWORD> HexDigitValue(WCHAR ch) noexcept
+// For wide characters and for the settings files' single bytes alike.
+template <class Char>
+constexpr std::optional<DWORD> HexDigitValue(Char ch) noexcept
 {
-    if (ch >= WCHAR('0') && ch <= WCHAR('9')) {
-        return static_cast<DWORD>(ch - WCHAR('0'));
+    if (ch >= Char('0') && ch <= Char('9')) {
+        return static_cast<DWORD>(ch - Char('0'));
     }
-    if (ch >= WCHAR('A') && ch <= WCHAR('F')) {
-        return static_cast<DWORD>(ch - WCHAR('A')) + 10u;
+    if (ch >= Char('A') && ch <= Char('F')) {
+        return static_cast<DWORD>(ch - Char('A')) + 10u;
     }
-    if (ch >= WCHAR('a') && ch <= WCHAR('f')) {
-        return static_cast<DWORD>(ch - WCHAR('a')) + 10u;
+    if (ch >= Char('a') && ch <= Char('f')) {
+        return static_cast<DWORD>(ch - Char('a')) + 10u;
     }
     return std::nullopt;
 }

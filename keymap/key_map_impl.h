@@ -26,6 +26,7 @@
 #include "keymap/table_store.h"
 #include "keymap/wide_text.h"
 #include "platform/win32.h"
+#include "settings/section_reader.h"
 
 template <class Value, class Traits>
 class CKeyMapImpl : public CBaseKeyMap {
@@ -60,24 +61,42 @@ public:
         CResourceScope resources(keymap::LibraryModuleHandle());
         for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
             TableAt(modifier).RemoveAll();
-            LoadFactoryTable(m_strName.c_str(), modifier, TableAt(modifier));
+        }
+        try {
+            const keymap::WideString section = keymap::SectionName(Traits::kFactorySectionPrefix, m_strName.c_str());
+            kmsettings::SectionReader factory(SETTINGS_SCOPE_ALL_USERS, section.c_str());
+            for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
+                LoadFrom(factory, modifier, TableAt(modifier));
+            }
+        } catch (const std::bad_alloc&) {
+            // No section name: the tables stay empty, as for a factory section that holds nothing.
         }
     }
 
+    // The user's section and the factory's are each found once for all
+    // eight tables; the factory's only when a table falls back to it.
     void LoadKeyMap() override
     {
         CResourceScope resources(keymap::LibraryModuleHandle());
-        for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
-            if (LoadTable(m_strName.c_str(), modifier, TableAt(modifier)) == 0) {
-                LoadFactoryTable(m_strName.c_str(), modifier, TableAt(modifier));
+        try {
+            const keymap::WideString userSection = keymap::SectionName(Traits::kUserSectionPrefix, m_strName.c_str());
+            const keymap::WideString factorySection =
+                keymap::SectionName(Traits::kFactorySectionPrefix, m_strName.c_str());
+            kmsettings::SectionReader user(SETTINGS_SCOPE_CURRENT_USER, userSection.c_str());
+            std::optional<kmsettings::SectionReader> factory;
+            for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
+                if (LoadFrom(user, modifier, TableAt(modifier)) == 0) {
+                    if (!factory) {
+                        factory.emplace(SETTINGS_SCOPE_ALL_USERS, factorySection.c_str());
+                    }
+                    LoadFrom(*factory, modifier, TableAt(modifier));
+                }
             }
+        } catch (const std::bad_alloc&) {
+            // No section names: nothing is loaded, as for a store that cannot be read.
         }
     }
 
-    // Stops at the first table the store did not take: a store that cannot
-    // write (a lock held elsewhere for longer than a writer waits) would make
-    // every further table wait as long again, and the tables not written keep
-    // their stored count and list, which still match each other.
     void SaveKeyMap() override
     {
         CResourceScope resources(keymap::LibraryModuleHandle());
@@ -151,13 +170,13 @@ public:
     // the factory section); else 1, also when the list cannot be read.
     int LoadTable(const WCHAR* pszName, UINT nModifier, Table& table)
     {
-        return LoadFrom(SETTINGS_SCOPE_CURRENT_USER, Traits::kUserSectionPrefix, pszName, nModifier, table);
+        return LoadSingle(SETTINGS_SCOPE_CURRENT_USER, Traits::kUserSectionPrefix, pszName, nModifier, table);
     }
 
     // As LoadTable, from the factory section of all users.
     int LoadFactoryTable(const WCHAR* pszName, UINT nModifier, Table& table)
     {
-        return LoadFrom(SETTINGS_SCOPE_ALL_USERS, Traits::kFactorySectionPrefix, pszName, nModifier, table);
+        return LoadSingle(SETTINGS_SCOPE_ALL_USERS, Traits::kFactorySectionPrefix, pszName, nModifier, table);
     }
 
     // Writes table to the user's section: its list (deleted when the table
@@ -186,37 +205,49 @@ protected:
     Table& TableAt(UINT modifier) { return static_cast<Table&>(*m_arTables[modifier]); }
 
 private:
-    int LoadFrom(DWORD scope, const WCHAR* prefix, const WCHAR* pszName, UINT nModifier, Table& table)
+    int LoadSingle(DWORD scope, const WCHAR* prefix, const WCHAR* pszName, UINT nModifier, Table& table)
+    {
+        try {
+            const keymap::WideString section = keymap::SectionName(prefix, pszName);
+            kmsettings::SectionReader reader(scope, section.c_str());
+            return LoadFrom(reader, nModifier, table);
+        } catch (const std::bad_alloc&) {
+            return 1;  // as a list that cannot be read: the table keeps what it holds
+        }
+    }
+
+    // Reads the count and the list of one modifier index from the reader's
+    // section into table; the result of LoadTable.
+    int LoadFrom(kmsettings::SectionReader& reader, UINT nModifier, Table& table)
     {
         WCHAR valueName[KM_MODULE_NAME_CAPACITY] = {};
         GetModifierName(nModifier, valueName);
         if (valueName[0] == WCHAR(0)) {
             return 0;
         }
+        const std::optional<DWORD> count = reader.Number(valueName);
+        if (!count || *count == 0) {
+            return 0;
+        }
+        const DWORD taken = std::min(*count, keymap::kMaxStoredCount);
         try {
-            const keymap::WideString section = keymap::SectionName(prefix, pszName);
-            const std::optional<DWORD> count = keymap::ReadStoredCount(scope, section, valueName);
-            if (!count || *count == 0) {
-                return 0;
-            }
-            const DWORD taken = std::min(*count, keymap::kMaxStoredCount);
-            const std::optional<keymap::WideView> list = keymap::ReadStoredList(
-                scope, section, valueName, taken * Value::kListCharsPerEntry + Value::kListExtraChars);
-            if (list) {
+            reader.Text(valueName, taken * Value::kListCharsPerEntry + Value::kListExtraChars, [&](auto list) {
                 // One allocation for the table, sized by what the list can hold
                 // rather than by a count that may be damaged.
-                table.Reserve(std::min<std::size_t>(taken, list->size() / Value::kMinEntryLength + 1));
-                StoreEntries(*list, taken, table);
-            }
+                table.Reserve(std::min<std::size_t>(taken, list.size() / Value::kMinEntryLength + 1));
+                StoreEntries(list, taken, table);
+            });
         } catch (const std::bad_alloc&) {
             // Counts as a list that cannot be read: the table keeps what it holds.
         }
         return 1;
     }
 
-    // Takes up to count entries from the start of list; the first entry that
-    // does not follow the syntax ends the list.
-    static void StoreEntries(keymap::WideView list, DWORD count, Table& table)
+    // Takes up to count entries from the start of list (wide text, or the
+    // settings file's bytes); the first entry that does not follow the syntax
+    // ends the list.
+    template <class View>
+    static void StoreEntries(View list, DWORD count, Table& table)
     {
         for (DWORD taken = 0; taken < count; ++taken) {
             const auto entry = Value::ParseEntry(list);

@@ -36,9 +36,11 @@ struct ModuleCommandValue {
 
     static void AppendEntry(WideString& list, DWORD key, const Stored& cmd) { AppendModuleEntry(list, {key, cmd}); }
 
-    static std::optional<ParsedAssignment<Stored>> ParseEntry(WideView text) noexcept
+    // Char: WCHAR, or char for the settings file's own bytes.
+    template <class Char>
+    static std::optional<ParsedAssignment<Stored>> ParseEntry(std::basic_string_view<Char> text) noexcept
     {
-        const std::optional<ParsedModuleEntry> entry = ParseModuleEntry(text);
+        const std::optional<ParsedModuleEntry> entry = ParseModuleEntry<Char>(text);
         if (!entry) {
             return std::nullopt;
         }

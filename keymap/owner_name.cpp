@@ -20,7 +20,7 @@ bool IsStorableOwnerName(const WCHAR* name) noexcept
     // text that the settings store takes into a value.
     const WideView owner(name);
     return !owner.empty() && kmsettings::HoldsOnlyStorableTextChars(owner) &&
-           std::none_of(owner.begin(), owner.end(), IsEntryWhiteSpace);
+           std::none_of(owner.begin(), owner.end(), IsEntryWhiteSpace<WCHAR>);
 }
 
 }  // namespace keymap

@@ -1,7 +1,5 @@
 #include "keymap/table_store.h"
 
-#include <algorithm>
-
 #include "host/settings_store.h"
 #include "host/utility_library.h"
 #include "settings/settings_reader.h"
@@ -10,47 +8,13 @@ namespace keymap {
 
 namespace {
 
-// Store flags and location of every key map read; both are the store's alone.
-constexpr DWORD kReadFlags = 0xFC00;
-constexpr const WCHAR* kLocation = nullptr;
+constexpr const WCHAR* kLocation = nullptr;  // the store's alone
 
 }  // namespace
 
 WideString SectionName(const WCHAR* prefix, const WCHAR* keyMapName)
 {
     return CopyText(prefix) + CopyText(keyMapName);
-}
-
-std::optional<DWORD> ReadStoredCount(DWORD scope, const WideString& section, const WCHAR* valueName)
-{
-    DWORD count = 0;
-    if (XReadSetting(scope, kReadFlags, kLocation, section.c_str(), valueName, SETTINGS_KIND_NUMBER, &count,
-                     sizeof(count)) == 0) {
-        return std::nullopt;
-    }
-    return count;
-}
-
-std::optional<WideView> ReadStoredList(DWORD scope, const WideString& section, const WCHAR* valueName,
-                                       std::size_t capacity)
-{
-    // Kept between reads so that loading a key map does not allocate per
-    // list; a buffer grown for a huge (damaged) list is given back by the next
-    // read that needs less.
-    constexpr std::size_t kKeptCapacity = 64 * 1024;
-    thread_local WideString buffer;
-    if (buffer.size() < capacity || (buffer.size() > kKeptCapacity && capacity <= kKeptCapacity)) {
-        WideString(std::max(capacity, std::min(buffer.size(), kKeptCapacity)), WCHAR(0)).swap(buffer);
-    }
-    buffer[0] = 0;
-    const auto bytes = static_cast<DWORD>(capacity * sizeof(WCHAR));
-    if (XReadSetting(scope, kReadFlags, kLocation, section.c_str(), valueName, SETTINGS_KIND_TEXT, buffer.data(),
-                     bytes) == 0) {
-        return std::nullopt;
-    }
-    // Whatever the reader delivered, the text ends within the capacity.
-    const WCHAR* const begin = buffer.data();
-    return WideView(begin, static_cast<std::size_t>(std::find(begin, begin + capacity, WCHAR(0)) - begin));
 }
 
 bool WriteStoredTable(const WideString& section, const WCHAR* valueName, DWORD count, const WideString& list)

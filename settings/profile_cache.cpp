@@ -78,6 +78,19 @@ std::optional<LONG> ProfileCache::Answer(const SettingsRead& read, const tagKQMa
     return DeliverText(*value, read.buffer, read.bufferSize);
 }
 
+ProfileCache::Section ProfileCache::FindSection(DWORD scope, const WCHAR* section, const tagKQMain* mainRecord)
+{
+    if (!IsOn()) {
+        return {};
+    }
+    const SettingsText* const text = TextFor(scope, mainRecord);
+    NarrowName name;
+    if (text == nullptr || !name.Assign(section, kMaxSectionNameBytes)) {
+        return {};
+    }
+    return {true, text->FindSectionBody(name.View())};
+}
+
 const SettingsText* ProfileCache::TextFor(DWORD scope, const tagKQMain* mainRecord)
 {
     if (scope == SETTINGS_SCOPE_CURRENT_USER) {

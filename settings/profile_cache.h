@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "host/host_record.h"
 #include "platform/win32.h"
@@ -37,6 +38,17 @@ public:
     // mainRecord (may be null) locates the all-users file.
     std::optional<LONG> Answer(const SettingsRead& read, const tagKQMain* mainRecord);
 
+    // A section for a reader that takes several of its values: whether the
+    // cache answers reads of the section at all (as Answer would: the cache
+    // is on, the scope's file is loaded, the name is within the limits), and
+    // then its body, or nothing when the file lacks the section. Loads the
+    // scope's file as Answer does.
+    struct Section {
+        bool answers = false;
+        std::optional<std::string_view> body;
+    };
+    Section FindSection(DWORD scope, const WCHAR* section, const tagKQMain* mainRecord);
+
     bool HoldsText() const { return m_user != nullptr || m_allUsers != nullptr; }
 
     // Drops both copies; the switch keeps its value.
@@ -49,5 +61,11 @@ private:
     std::unique_ptr<CachedProfile> m_user;
     std::unique_ptr<CachedProfile> m_allUsers;
 };
+
+// The one cache of the library.
+ProfileCache& TheProfileCache() noexcept;
+
+// Stamps the tick of a read made while the cache is on into the host's record.
+void StampSettingsTick() noexcept;
 
 }  // namespace kmsettings

@@ -33,6 +33,22 @@ void ClearProfileCache() noexcept
 
 }  // namespace
 
+namespace kmsettings {
+
+ProfileCache& TheProfileCache() noexcept
+{
+    return s_profileCache;
+}
+
+void StampSettingsTick() noexcept
+{
+    if (g_pMain != nullptr) {
+        g_pMain->dwSettingsTick = GetTickCount();
+    }
+}
+
+}  // namespace kmsettings
+
 extern "C" {
 
 LONG XReadSetting(DWORD scope, DWORD storeFlags, const WCHAR* location, const WCHAR* section,
@@ -40,9 +56,7 @@ LONG XReadSetting(DWORD scope, DWORD storeFlags, const WCHAR* location, const WC
 {
     try {
         if (s_profileCache.IsOn()) {
-            if (g_pMain != nullptr) {
-                g_pMain->dwSettingsTick = GetTickCount();
-            }
+            kmsettings::StampSettingsTick();
             const kmsettings::SettingsRead read{scope, section, valueName, kind, buffer, bufferSize};
             if (const auto answer = s_profileCache.Answer(read, g_pMain)) {
                 return *answer;

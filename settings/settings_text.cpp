@@ -32,6 +32,17 @@ std::optional<std::size_t> EqualsSignAfter(std::string_view body, std::size_t na
     return std::nullopt;
 }
 
+// Characters up to the first CR or LF. A plain loop: the library's
+// find_first_of scans the set once per character of the text.
+std::size_t LineContentLength(std::string_view text)
+{
+    std::size_t length = 0;
+    while (length < text.size() && text[length] != '\r' && text[length] != '\n') {
+        ++length;
+    }
+    return length;
+}
+
 }  // namespace
 
 std::optional<std::string_view> FindValueInBody(std::string_view body, std::string_view lookupName)
@@ -43,7 +54,53 @@ std::optional<std::string_view> FindValueInBody(std::string_view body, std::stri
         }
         if (const auto equals = EqualsSignAfter(body, at + lookupName.size())) {
             const std::string_view rest = body.substr(*equals + 1);
-            return rest.substr(0, rest.find_first_of("\r\n"));
+            return rest.substr(0, LineContentLength(rest));
+        }
+    }
+    return std::nullopt;
+}
+
+BodyIndex::BodyIndex(std::string_view body) noexcept : m_body(body)
+{
+    // The next CR and the next LF, each found once: most lines end in both,
+    // and each of them begins a line for the forward search.
+    std::size_t nextCr = std::min(body.find('\r'), body.size());
+    std::size_t nextLf = std::min(body.find('\n'), body.size());
+    std::size_t lineStart = 0;
+    while (lineStart < body.size()) {
+        if (nextCr < lineStart) {
+            nextCr = std::min(body.find('\r', lineStart), body.size());
+        }
+        if (nextLf < lineStart) {
+            nextLf = std::min(body.find('\n', lineStart), body.size());
+        }
+        const std::size_t lineEnd = std::min(nextCr, nextLf);
+        const std::string_view line = body.substr(lineStart, lineEnd - lineStart);
+        const std::size_t nameStart = std::min(line.find_first_not_of(" \t"), line.size());
+        const std::size_t equals = line.find('=', nameStart);
+        if (equals != std::string_view::npos) {
+            if (m_count == kMaxLines) {
+                m_complete = false;
+                return;
+            }
+            std::string_view name = line.substr(nameStart, equals - nameStart);
+            while (!name.empty() && name.back() == ' ') {
+                name.remove_suffix(1);
+            }
+            m_lines[m_count++] = {name, line.substr(equals + 1)};
+        }
+        lineStart = lineEnd + 1;
+    }
+}
+
+std::optional<std::string_view> BodyIndex::Find(std::string_view lookupName) const noexcept
+{
+    if (!m_complete || lookupName.empty() || lookupName.find_first_of(" \t=") != std::string_view::npos) {
+        return FindValueInBody(m_body, lookupName);
+    }
+    for (std::size_t line = 0; line < m_count; ++line) {
+        if (m_lines[line].name == lookupName) {
+            return m_lines[line].value;
         }
     }
     return std::nullopt;

@@ -33,6 +33,32 @@ constexpr std::size_t kMaxValueNameBytes = 124;
 // The value of lookupName in body, or nothing when it does not stand there.
 std::optional<std::string_view> FindValueInBody(std::string_view body, std::string_view lookupName);
 
+// The value lines of one section's body, found in one pass, for a reader
+// that takes many values of the section: Find gives exactly what
+// FindValueInBody gives. A line's name is what stands between its leading
+// blanks and tabs and its first '=', less the blanks before the '='; a lookup
+// name without '=', blank or tab is found on exactly the line where the
+// forward search finds it, and other names, or a body of more lines than a
+// key map's section holds, are searched as FindValueInBody does.
+class BodyIndex {
+public:
+    explicit BodyIndex(std::string_view body) noexcept;
+
+    std::optional<std::string_view> Find(std::string_view lookupName) const noexcept;
+
+private:
+    struct ValueLine {
+        std::string_view name;
+        std::string_view value;
+    };
+    static constexpr std::size_t kMaxLines = 40;  // a key map's section holds 16
+
+    std::string_view m_body;
+    bool m_complete = true;  // every value line of the body is in m_lines
+    std::size_t m_count = 0;
+    ValueLine m_lines[kMaxLines];
+};
+
 class SettingsText {
 public:
     // Indexes the sections of text. The text is only viewed: it must outlive

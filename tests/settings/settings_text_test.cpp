@@ -151,5 +151,40 @@ TEST(SettingsTextTest, IndexAnswersLikeTheForwardSearchOnGeneratedTexts)
     }
 }
 
+// A key map reads all its values of a section through one index of the
+// section's lines; it must answer exactly as the search of each value does,
+// for bodies of any shape and for names it does not index.
+TEST(SettingsTextTest, BodyIndexAnswersLikeTheSearchOfEachValue)
+{
+    static constexpr std::string_view kAlphabet = "AB==  \t\r\n\n[x";
+    const std::string_view names[] = {"A", "B", "AB", "A B", "A=B", " A", "\tB", "BA"};
+    std::mt19937 random(20261218u);
+    std::uniform_int_distribution<std::size_t> length(0, 64);
+    std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+    int mismatches = 0;
+    for (int round = 0; round < 6000 && mismatches == 0; ++round) {
+        std::string body(length(random), ' ');
+        for (char& ch : body) {
+            ch = kAlphabet[pick(random)];
+        }
+        const BodyIndex index(body);
+        for (const std::string_view name : names) {
+            const auto expected = FindValueInBody(body, name);
+            const auto found = index.Find(name);
+            if (found != expected || (found && found->data() != expected->data())) {
+                ++mismatches;
+                ADD_FAILURE() << "body \"" << Escaped(body) << "\" name \"" << Escaped(name) << "\"";
+            }
+        }
+    }
+    // More value lines than a key map's section holds: still the same answers.
+    std::string many;
+    for (int line = 0; line < 60; ++line) {
+        many += "V" + std::to_string(line) + "_DW=" + std::to_string(line) + "\r\n";
+    }
+    EXPECT_EQ(BodyIndex(many).Find("V59_DW"), FindValueInBody(many, "V59_DW"));
+    EXPECT_EQ(BodyIndex(many).Find("V59_DW"), "59");
+}
+
 }  // namespace
 }  // namespace kmsettings

@@ -1,0 +1,90 @@
+#include "settings/section_reader.h"
+
+#include <algorithm>
+#include <string>
+
+#include "host/settings_store.h"
+#include "settings/hex_number_reader.h"
+#include "settings/narrow_name.h"
+#include "settings/profile_cache.h"
+#include "settings/settings_reader.h"
+#include "settings/settings_text.h"
+
+namespace kmsettings {
+
+namespace {
+
+// Store flags and location of every key map read; both are the store's alone.
+constexpr DWORD kReadFlags = 0xFC00;
+
+}  // namespace
+
+SectionReader::SectionReader(DWORD scope, const WCHAR* section) noexcept : m_scope(scope), m_section(section)
+{
+    try {
+        const ProfileCache::Section found = TheProfileCache().FindSection(scope, section, g_pMain);
+        m_answering = found.answers;
+        if (found.body) {
+            m_body.emplace(*found.body);
+        }
+    } catch (...) {
+        m_answering = false;  // the file could not be loaded: every read asks XReadSetting, which tries again
+    }
+}
+
+SectionReader::Cached SectionReader::FromCache(const WCHAR* valueName, std::string_view suffix) noexcept
+{
+    NarrowName lookupName;
+    if (!m_answering || !lookupName.Assign(valueName, kMaxValueNameBytes) || !lookupName.Append(suffix)) {
+        return {};
+    }
+    StampSettingsTick();
+    if (!m_body) {
+        return {true, std::nullopt};
+    }
+    return {true, m_body->Find(lookupName.View())};
+}
+
+std::optional<DWORD> SectionReader::Number(const WCHAR* valueName) noexcept
+{
+    const Cached cached = FromCache(valueName, "_DW");
+    if (cached.answered) {
+        return cached.value ? std::optional<DWORD>(ReadHexNumber(*cached.value)) : std::nullopt;
+    }
+    DWORD number = 0;
+    if (XReadSetting(m_scope, kReadFlags, nullptr, m_section, valueName, SETTINGS_KIND_NUMBER, &number,
+                     sizeof(number)) == 0) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::optional<std::basic_string_view<WCHAR>> SectionReader::StoredText(const WCHAR* valueName,
+                                                                       std::size_t capacity) noexcept
+{
+    // Kept between reads so that loading a key map does not allocate per
+    // list; a buffer grown for a huge (damaged) list is given back by the next
+    // read that needs less.
+    constexpr std::size_t kKeptCapacity = 64 * 1024;
+    thread_local std::basic_string<WCHAR> buffer;
+    try {
+        if (buffer.size() < capacity || (buffer.size() > kKeptCapacity && capacity <= kKeptCapacity)) {
+            std::basic_string<WCHAR>(std::max(capacity, std::min(buffer.size(), kKeptCapacity)), WCHAR(0))
+                .swap(buffer);
+        }
+    } catch (...) {
+        return std::nullopt;  // as a list that cannot be read
+    }
+    buffer[0] = 0;
+    const auto bytes = static_cast<DWORD>(capacity * sizeof(WCHAR));
+    if (XReadSetting(m_scope, kReadFlags, nullptr, m_section, valueName, SETTINGS_KIND_TEXT, buffer.data(), bytes) ==
+        0) {
+        return std::nullopt;
+    }
+    // Whatever the reader delivered, the text ends within the capacity.
+    const WCHAR* const begin = buffer.data();
+    return std::basic_string_view<WCHAR>(
+        begin, static_cast<std::size_t>(std::find(begin, begin + capacity, WCHAR(0)) - begin));
+}
+
+}  // namespace kmsettings

@@ -1,0 +1,69 @@
+// Several values of one section, each read as XReadSetting would read it,
+// for the key maps, which take two values per modifier combination from one
+// section. While the profile cache answers for the section, the section is
+// found once and each text is handed over as the file's own code page 1252
+// bytes, unconverted; otherwise every read goes through XReadSetting and a
+// text arrives as wide characters. Results, the settings tick and the
+// fallback to the store are those of XReadSetting, read by read.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "platform/win32.h"
+#include "settings/settings_text.h"
+
+namespace kmsettings {
+
+class SectionReader {
+public:
+    // section must outlive the reader. Loads the scope's cached file when the
+    // cache is on, as a first read of the scope does.
+    SectionReader(DWORD scope, const WCHAR* section) noexcept;
+
+    // The number value of valueName (kind 0), or nothing when it is not read.
+    std::optional<DWORD> Number(const WCHAR* valueName) noexcept;
+
+    // Hands the text value of valueName (kind 1), as read into a buffer of
+    // capacity characters (cut to capacity - 1), to take: a std::string_view
+    // of code page 1252 bytes when the cache answered, a wide view otherwise.
+    // False when the value was not read; take is then not called.
+    template <class Take>
+    bool Text(const WCHAR* valueName, std::size_t capacity, Take&& take)
+    {
+        if (capacity == 0) {
+            return false;
+        }
+        const Cached cached = FromCache(valueName, "_SZ");
+        if (cached.answered) {
+            if (cached.value) {
+                take(cached.value->substr(0, capacity - 1));
+            }
+            return cached.value.has_value();
+        }
+        const std::optional<std::basic_string_view<WCHAR>> text = StoredText(valueName, capacity);
+        if (text) {
+            take(*text);
+        }
+        return text.has_value();
+    }
+
+private:
+    // What the cache made of one read: not answered (the read belongs to
+    // XReadSetting), or answered with the value or without one.
+    struct Cached {
+        bool answered = false;
+        std::optional<std::string_view> value;
+    };
+
+    Cached FromCache(const WCHAR* valueName, std::string_view suffix) noexcept;
+    std::optional<std::basic_string_view<WCHAR>> StoredText(const WCHAR* valueName, std::size_t capacity) noexcept;
+
+    DWORD m_scope;
+    const WCHAR* m_section;
+    bool m_answering = false;          // the cache answers every read of the section
+    std::optional<BodyIndex> m_body;   // while answering: the section's body, if the file has it
+};
+
+}  // namespace kmsettings
