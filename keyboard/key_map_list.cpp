@@ -51,9 +51,19 @@ std::size_t CKeyMapList::NameHash::operator()(Name name) const noexcept
     return hash;
 }
 
+bool CKeyMapList::SameName(const WCHAR* a, const WCHAR* b) noexcept
+{
+    while (*a != 0 && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
 // Called before the entry is linked, with its neighbours already set.
 void CKeyMapList::IndexLinked(KeyMapListEntry* entry)
 {
+    m_lastFound = nullptr;
     if (!m_byName) {
         m_byName = std::make_unique<NameIndex>();
     }
@@ -93,6 +103,7 @@ KeyMapListEntry* CKeyMapList::FirstNamedAfter(const KeyMapListEntry* entry, Name
 
 void CKeyMapList::UnindexRemoved(KeyMapListEntry* entry) noexcept
 {
+    m_lastFound = nullptr;
     const Name name(entry->keyMap->GetName());
     const auto found = m_byName->find(name);
     if (found == m_byName->end()) {
@@ -110,8 +121,15 @@ KeyMapPosition CKeyMapList::Find(const WCHAR* name) const noexcept
     if (name == nullptr || !m_byName) {
         return nullptr;
     }
+    if (m_lastFound != nullptr && SameName(name, m_lastFound->keyMap->GetName())) {
+        return m_lastFound;
+    }
     const auto found = m_byName->find(Name(name));
-    return found == m_byName->end() ? nullptr : found->second.first;
+    if (found == m_byName->end()) {
+        return nullptr;
+    }
+    m_lastFound = found->second.first;
+    return m_lastFound;
 }
 
 KeyMapPosition CKeyMapList::Remove(KeyMapPosition position) noexcept

@@ -77,12 +77,17 @@ private:
     KeyMapPosition Link(KeyMapListEntry* previous, std::unique_ptr<CBaseKeyMap> keyMap);
     void IndexLinked(KeyMapListEntry* entry);
     void UnindexRemoved(KeyMapListEntry* entry) noexcept;
+    static bool SameName(const WCHAR* a, const WCHAR* b) noexcept;
     static bool Reaches(const KeyMapListEntry* from, const KeyMapListEntry* to) noexcept;
     KeyMapListEntry* FirstNamedAfter(const KeyMapListEntry* entry, Name name) const noexcept;
     void StepWalksPast(KeyMapPosition removed) noexcept;
 
     KeyMapListEntry* m_head = nullptr;
     KeyMapListEntry* m_tail = nullptr;
+    // The entry the last Find gave: a host dispatches key after key to the
+    // module that has the focus, and comparing one name beats hashing it.
+    // Forgotten on every change of the list.
+    mutable KeyMapListEntry* m_lastFound = nullptr;
     Walk* m_walks = nullptr;  // the walks in progress, innermost first
     // Made with the first entry, so that
     // the list itself is constant-initialised and ready before any start-up code.
