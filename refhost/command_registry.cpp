@@ -26,10 +26,14 @@ void CommandRegistry::SetChecked(WideView module, UINT command, bool checked)
     } else if (!checked && found != m_checked.end()) {
         m_checked.erase(found);
     }
+    m_anyChecked.store(!m_checked.empty());
 }
 
 bool CommandRegistry::IsChecked(WideView module, UINT command) const
 {
+    if (!m_anyChecked.load()) {
+        return false;
+    }
     const std::lock_guard lock(m_mutex);
     return m_checked.find(CheckedProbe{module, command}) != m_checked.end();
 }
@@ -68,6 +72,7 @@ void CommandRegistry::Reset()
     m_handler = nullptr;
     m_handlerContext = nullptr;
     m_checked.clear();
+    m_anyChecked.store(false);
     m_focus.clear();
 }
 

@@ -4,6 +4,7 @@
 // allocate nothing: they run for every key that fires.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <set>
@@ -61,6 +62,9 @@ private:
     RefHostCommandHandler m_handler = nullptr;
     void* m_handlerContext = nullptr;
     std::set<CheckedCommand, CheckedOrder> m_checked;
+    // Whether any command is checked, readable without the lock: most hosts
+    // check few commands, and every fired key asks.
+    std::atomic<bool> m_anyChecked{false};
     WideString m_focus;
 };
 

@@ -24,8 +24,14 @@ bool IsDown(UINT vk) noexcept
 }
 
 // Clears the pressed-since-query bit of vk and gives the state from before.
+// Dispatch asks for three modifiers per key, which are mostly up and not
+// pressed since: a plain load serves them without a locked write.
 std::uint8_t TakeState(UINT vk) noexcept
 {
+    const std::uint8_t state = g_keys[vk].load();
+    if ((state & kPressedSinceQuery) == 0) {
+        return state;
+    }
     return g_keys[vk].fetch_and(static_cast<std::uint8_t>(~kPressedSinceQuery));
 }
 
