@@ -25,14 +25,21 @@ std::string NativePath(const WideString& path)
     if (path.empty() || path.size() > INT_MAX / 4) {
         return {};
     }
-    const int length = static_cast<int>(path.size());
-    const int needed = WideCharToMultiByte(CP_UTF8, 0, path.data(), length, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0) {
-        return {};
-    }
-    std::string native(static_cast<std::size_t>(needed), '\0');
-    if (WideCharToMultiByte(CP_UTF8, 0, path.data(), length, native.data(), needed, nullptr, nullptr) != needed) {
-        return {};
+    std::string native;
+    // Most paths are plain ASCII, which UTF-8 keeps as it is: no conversion
+    // call for the stat that every settings read makes.
+    if (std::all_of(path.begin(), path.end(), [](WCHAR ch) { return ch != 0 && ch < 0x80; })) {
+        native.assign(path.begin(), path.end());
+    } else {
+        const int length = static_cast<int>(path.size());
+        const int needed = WideCharToMultiByte(CP_UTF8, 0, path.data(), length, nullptr, 0, nullptr, nullptr);
+        if (needed <= 0) {
+            return {};
+        }
+        native.assign(static_cast<std::size_t>(needed), '\0');
+        if (WideCharToMultiByte(CP_UTF8, 0, path.data(), length, native.data(), needed, nullptr, nullptr) != needed) {
+            return {};
+        }
     }
     for (char& ch : native) {
         if (ch == '\\') {
@@ -188,10 +195,20 @@ std::optional<std::string> ReadWholeFile(const WideString& path)
     if (!fd.IsOpen()) {
         return std::nullopt;
     }
-    std::string bytes;
-    char chunk[65536];
+    // Read straight into a buffer of the file's size, one byte more showing
+    // whether it grew meanwhile: a copy that is compared on every look after
+    // a recent change is read often.
+    struct stat status {};
+    const std::size_t expected = ::fstat(fd.Get(), &status) == 0 && status.st_size > 0
+                                     ? static_cast<std::size_t>(status.st_size)
+                                     : 0;
+    std::string bytes(expected + 1, '\0');
+    std::size_t filled = 0;
     for (;;) {
-        const ssize_t got = ::read(fd.Get(), chunk, sizeof chunk);
+        if (filled == bytes.size()) {
+            bytes.resize(bytes.size() * 2);
+        }
+        const ssize_t got = ::read(fd.Get(), bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -199,9 +216,10 @@ std::optional<std::string> ReadWholeFile(const WideString& path)
             return std::nullopt;
         }
         if (got == 0) {
+            bytes.resize(filled);
             return bytes;
         }
-        bytes.append(chunk, static_cast<std::size_t>(got));
+        filled += static_cast<std::size_t>(got);
     }
 }
 

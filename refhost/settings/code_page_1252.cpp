@@ -1,5 +1,6 @@
 #include "refhost/settings/code_page_1252.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace refhost::settings {
@@ -7,6 +8,14 @@ namespace refhost::settings {
 namespace {
 
 constexpr UINT kCodePage1252 = 1252;
+
+// Code page 1252 holds the ASCII characters as their own codes, so names and
+// values of plain ASCII, nearly all of them, need no system conversion.
+template <typename Char>
+bool IsAscii(std::basic_string_view<Char> text)
+{
+    return std::all_of(text.begin(), text.end(), [](Char ch) { return static_cast<unsigned>(ch) < 0x80u; });
+}
 
 std::optional<std::string> NarrowExactly(WideView text)
 {
@@ -28,6 +37,11 @@ std::optional<std::string> ToCodePage1252(WideView text)
     if (text.empty()) {
         return std::string();
     }
+    if (IsAscii(text)) {
+        std::string bytes(text.size(), '\0');
+        std::transform(text.begin(), text.end(), bytes.begin(), [](WCHAR ch) { return static_cast<char>(ch); });
+        return bytes;
+    }
     if (text.size() > INT_MAX) {
         return std::nullopt;
     }
@@ -44,6 +58,9 @@ std::optional<WideString> FromCodePage1252(std::string_view bytes)
 {
     if (bytes.empty()) {
         return WideString();
+    }
+    if (IsAscii(bytes)) {
+        return WideString(bytes.begin(), bytes.end());
     }
     if (bytes.size() > INT_MAX) {
         return std::nullopt;

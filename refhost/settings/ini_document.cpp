@@ -1,6 +1,7 @@
 #include "refhost/settings/ini_document.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace refhost::settings {
@@ -8,6 +9,10 @@ namespace refhost::settings {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
+
+// Sections of at most this many lines, header included, are walked for a key
+// instead of indexed (see IndexSections).
+constexpr std::size_t kWalkedSectionLines = 32;
 
 struct Entry {
     std::string_view key;
@@ -73,16 +78,50 @@ std::string_view LineEndRepair(std::string_view lineEnd)
 
 }  // namespace
 
-IniDocument::IniDocument(std::string text) : m_text(std::move(text))
+IniDocument::IniDocument() : IniDocument(std::string()) {}
+
+IniDocument::IniDocument(std::string text) : m_text(std::make_shared<const std::string>(std::move(text)))
 {
+    SplitLines();
+    IndexSections();
+}
+
+const std::string& IniDocument::Text() const
+{
+    static const std::string empty;
+    return m_text ? *m_text : empty;  // a moved-from document reads as empty
+}
+
+std::size_t IniDocument::KeyInSectionHash::operator()(const KeyInSection& entry) const
+{
+    return std::hash<std::string_view>()(entry.key) ^ (entry.header * static_cast<std::size_t>(0x9E3779B97F4A7C15ull));
+}
+
+void IniDocument::SplitLines()
+{
+    const std::string_view text = Text();
+    // The next CR and the next LF, each searched again only once passed, so
+    // that a file of one kind of line end is not searched to its end per line.
+    const auto nextOf = [text](char ch, std::size_t from) {
+        const std::size_t found = text.find(ch, from);
+        return found == text.npos ? text.size() : found;
+    };
+    std::size_t nextCr = nextOf('\r', 0);
+    std::size_t nextLf = nextOf('\n', 0);
     std::size_t position = 0;
-    while (position < m_text.size()) {
+    while (position < text.size()) {
+        if (nextCr < position) {
+            nextCr = nextOf('\r', position);
+        }
+        if (nextLf < position) {
+            nextLf = nextOf('\n', position);
+        }
         Line line;
         line.begin = position;
-        line.contentEnd = std::min(m_text.find_first_of("\r\n", position), m_text.size());
+        line.contentEnd = std::min(nextCr, nextLf);
         line.end = line.contentEnd;
-        if (line.end < m_text.size()) {
-            const bool crLf = m_text[line.end] == '\r' && line.end + 1 < m_text.size() && m_text[line.end + 1] == '\n';
+        if (line.end < text.size()) {
+            const bool crLf = text[line.end] == '\r' && line.end + 1 < text.size() && text[line.end + 1] == '\n';
             line.end += crLf ? 2 : 1;
         }
         m_lines.push_back(line);
@@ -90,33 +129,63 @@ IniDocument::IniDocument(std::string text) : m_text(std::move(text))
     }
 }
 
+// Only the first section of a name is ever searched, so only its keys are
+// indexed, and only where the section is long: in a short one, such as a key
+// map's section of sixteen values, a walk over its lines is as quick as a
+// lookup and costs nothing to build.
+void IniDocument::IndexSections()
+{
+    Section* open = nullptr;  // the indexed section that the current line belongs to
+    for (std::size_t index = 0; index < m_lines.size(); ++index) {
+        const std::string_view content = Content(m_lines[index]);
+        if (!IsHeader(content)) {
+            continue;
+        }
+        if (open != nullptr) {
+            open->end = index;
+            open = nullptr;
+        }
+        if (const std::optional<std::string_view> name = HeaderName(content)) {
+            const auto [entry, first] = m_sections.try_emplace(*name, Section{index, index + 1});
+            open = first ? &entry->second : nullptr;
+        }
+    }
+    if (open != nullptr) {
+        open->end = m_lines.size();
+    }
+    for (const auto& [name, section] : m_sections) {
+        if (section.end - section.header > kWalkedSectionLines) {
+            for (std::size_t index = section.header + 1; index < section.end; ++index) {
+                if (const std::optional<Entry> entry = ParseEntry(Content(m_lines[index]))) {
+                    m_keys.try_emplace(KeyInSection{section.header, entry->key}, index);
+                }
+            }
+        }
+    }
+}
+
 std::string_view IniDocument::Content(const Line& line) const
 {
-    return std::string_view(m_text).substr(line.begin, line.contentEnd - line.begin);
+    return std::string_view(Text()).substr(line.begin, line.contentEnd - line.begin);
 }
 
 std::string_view IniDocument::LineEnd(const Line& line) const
 {
-    return std::string_view(m_text).substr(line.contentEnd, line.end - line.contentEnd);
+    return std::string_view(Text()).substr(line.contentEnd, line.end - line.contentEnd);
 }
 
 std::optional<IniDocument::Section> IniDocument::FindSection(std::string_view name) const
 {
-    for (std::size_t index = 0; index < m_lines.size(); ++index) {
-        if (HeaderName(Content(m_lines[index])) != name) {
-            continue;
-        }
-        std::size_t end = index + 1;
-        while (end < m_lines.size() && !IsHeader(Content(m_lines[end]))) {
-            ++end;
-        }
-        return Section{index, end};
-    }
-    return std::nullopt;
+    const auto found = m_sections.find(name);
+    return found == m_sections.end() ? std::nullopt : std::optional(found->second);
 }
 
 std::optional<std::size_t> IniDocument::FindKeyLine(const Section& section, std::string_view key) const
 {
+    if (section.end - section.header > kWalkedSectionLines) {
+        const auto found = m_keys.find(KeyInSection{section.header, key});
+        return found == m_keys.end() ? std::nullopt : std::optional(found->second);
+    }
     for (std::size_t index = section.header + 1; index < section.end; ++index) {
         const std::optional<Entry> entry = ParseEntry(Content(m_lines[index]));
         if (entry && entry->key == key) {
@@ -162,7 +231,7 @@ std::optional<std::string> IniDocument::WithValue(std::string_view section, std:
     if (ParseEntry(Content(old))->value == value) {
         return std::nullopt;
     }
-    return Spliced(m_text, old.begin, old.end, line);
+    return Spliced(Text(), old.begin, old.end, line);
 }
 
 std::optional<std::string> IniDocument::WithoutValue(std::string_view section, std::string_view key) const
@@ -172,17 +241,17 @@ std::optional<std::string> IniDocument::WithoutValue(std::string_view section, s
         return std::nullopt;
     }
     std::string result;
-    result.reserve(m_text.size());
+    result.reserve(Text().size());
     std::size_t kept = 0;  // text before this position is in result or dropped
     for (std::size_t index = found->header + 1; index < found->end; ++index) {
         const Line& line = m_lines[index];
         const std::optional<Entry> entry = ParseEntry(Content(line));
         if (entry && entry->key == key) {
-            result.append(m_text, kept, line.begin - kept);
+            result.append(Text(), kept, line.begin - kept);
             kept = line.end;
         }
     }
-    result.append(m_text, kept);
+    result.append(Text(), kept);
     return result;
 }
 
@@ -191,12 +260,12 @@ std::string IniDocument::InsertedAfter(std::size_t lineIndex, std::string_view l
     const Line& before = m_lines[lineIndex];
     std::string insertion = LineEnd(before).empty() ? std::string(kCrLf) : std::string();
     insertion.append(line);
-    return Spliced(m_text, before.end, before.end, insertion);
+    return Spliced(Text(), before.end, before.end, insertion);
 }
 
 std::string IniDocument::WithSectionAppended(std::string_view section, std::string_view line) const
 {
-    std::string result = m_text;
+    std::string result = Text();
     if (!m_lines.empty()) {
         result.append(LineEndRepair(LineEnd(m_lines.back())));
         if (!IsBlankLine(Content(m_lines.back()))) {

@@ -8,22 +8,28 @@
 // tabs, then optional blanks, '=' and the value up to the line end. Lookups
 // take the first section of the name, byte for byte, and in it the first line
 // of the key. Every other line, damaged or not, is kept as it is.
+//
+// A document is parsed once, with an index of the first section of each name
+// (and, in a long section, of the first line of each key), so that a lookup
+// costs the same in a file of ten thousand sections as in one of ten.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace refhost::settings {
 
 class IniDocument {
 public:
-    IniDocument() = default;
+    IniDocument();
     explicit IniDocument(std::string text);
 
-    const std::string& Text() const { return m_text; }
+    const std::string& Text() const;
 
     // The value of key in section (a view into Text()), or nothing.
     std::optional<std::string_view> FindValue(std::string_view section, std::string_view key) const;
@@ -48,6 +54,17 @@ private:
         std::size_t header = 0;  // line index of the '[' line
         std::size_t end = 0;     // one past the last line of its body
     };
+    struct KeyInSection {
+        std::size_t header = 0;  // of the section
+        std::string_view key;
+        bool operator==(const KeyInSection&) const = default;
+    };
+    struct KeyInSectionHash {
+        std::size_t operator()(const KeyInSection& entry) const;
+    };
+
+    void SplitLines();
+    void IndexSections();
 
     std::string_view Content(const Line& line) const;
     std::string_view LineEnd(const Line& line) const;
@@ -57,8 +74,12 @@ private:
     std::string InsertedAfter(std::size_t lineIndex, std::string_view line) const;
     std::string WithSectionAppended(std::string_view section, std::string_view line) const;
 
-    std::string m_text;
+    // On the heap and never changed, so that the index's views into it stay
+    // valid when the document moves.
+    std::shared_ptr<const std::string> m_text;
     std::vector<Line> m_lines;
+    std::unordered_map<std::string_view, Section> m_sections;                // the first of each name
+    std::unordered_map<KeyInSection, std::size_t, KeyInSectionHash> m_keys;  // the first line of each key in long ones
 };
 
 }  // namespace refhost::settings

@@ -36,16 +36,21 @@ std::optional<std::string> SettingsFile::ReadBytes(const std::optional<FileStamp
 void SettingsFile::Remember(std::optional<FileStamp> stamp, std::int64_t seenAtNs, bool readable,
                             IniDocument document)
 {
-    m_snapshot = Snapshot{stamp, readable && IsSettled(stamp, seenAtNs), std::move(document)};
+    m_snapshot = Snapshot{stamp, readable && IsSettled(stamp, seenAtNs), readable, std::move(document)};
 }
 
-const IniDocument& SettingsFile::Current()
+const SettingsFile::Snapshot& SettingsFile::Look()
 {
     const std::optional<FileStamp> stamp = GetFileStamp(m_path);
-    const std::int64_t seenAtNs = FileClockNowNs();
     if (m_snapshot && m_snapshot->settled && m_snapshot->stamp == stamp) {
-        return m_snapshot->document;
+        return *m_snapshot;
     }
+    Reread(stamp, FileClockNowNs());
+    return *m_snapshot;
+}
+
+bool SettingsFile::Reread(const std::optional<FileStamp>& stamp, std::int64_t seenAtNs)
+{
     std::optional<std::string> bytes = ReadBytes(stamp);
     const bool readable = bytes.has_value();
     if (m_snapshot && readable && m_snapshot->document.Text() == *bytes) {
@@ -53,7 +58,12 @@ const IniDocument& SettingsFile::Current()
     } else {
         Remember(stamp, seenAtNs, readable, IniDocument(std::move(bytes).value_or(std::string())));
     }
-    return m_snapshot->document;
+    return readable;
+}
+
+const IniDocument& SettingsFile::Current()
+{
+    return Look().document;
 }
 
 WideString SettingsFile::LockPath() const
@@ -91,8 +101,17 @@ void SettingsFile::Release()
 
 FileResult SettingsFile::Update(const Edit& edit)
 {
-    if (!GetFileStamp(m_path) && !edit(IniDocument())) {
-        return FileResult::Done;
+    // A change that the file holds already is answered like a read, from the
+    // copy of the file as it is now: no lock, no write. Any other process
+    // changes the file only by a change of its own, which then comes after
+    // this one.
+    std::optional<std::string> changed;
+    const Snapshot& seen = Look();
+    if (seen.readable) {
+        changed = edit(seen.document);
+        if (!changed) {
+            return FileResult::Done;
+        }
     }
     if (!CreateFolders(m_folder)) {
         return FileResult::Failed;
@@ -108,19 +127,20 @@ FileResult SettingsFile::Update(const Edit& edit)
         ownLock = std::move(waited.lock);
     }
     // Under the lock the file on disk is the truth: another process may have
-    // changed it since this process last looked, and inside a hold so may a
-    // program that does not take the lock, or a hand edit.
+    // changed it since this process looked, and inside a hold so may a program
+    // that does not take the lock, or a hand edit. A copy whose stamp the file
+    // still has is that file, unless the file changed too recently for its
+    // stamp to tell.
     const std::optional<FileStamp> stamp = GetFileStamp(m_path);
     const std::int64_t seenAtNs = FileClockNowNs();
-    std::optional<std::string> bytes = ReadBytes(stamp);
-    if (!bytes) {
-        return FileResult::Failed;  // a file that cannot be read must not be replaced by one that lacks its values
-    }
-    IniDocument onDisk(std::move(*bytes));
-    std::optional<std::string> changed = edit(onDisk);
-    if (!changed) {
-        Remember(stamp, seenAtNs, true, std::move(onDisk));
-        return FileResult::Done;
+    if (!changed || !m_snapshot->settled || m_snapshot->stamp != stamp) {
+        if (!Reread(stamp, seenAtNs)) {
+            return FileResult::Failed;  // a file that cannot be read must not be replaced by one that lacks its values
+        }
+        changed = edit(m_snapshot->document);
+        if (!changed) {
+            return FileResult::Done;
+        }
     }
     if (!ReplaceFileAtomically(m_path, *changed)) {
         return FileResult::Failed;

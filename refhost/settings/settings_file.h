@@ -5,7 +5,8 @@
 // beside the file as its folder names it: when Settings.ini is a symbolic
 // link, the lock stays beside the link while the link's target is replaced.
 // Programs that reach one file through different links therefore do not
-// exclude each other. Reads never take the lock.
+// exclude each other. Reads never take the lock, nor do changes that the file
+// holds already.
 #pragma once
 
 #include <cstdint>
@@ -34,13 +35,20 @@ public:
     explicit SettingsFile(WideString folder);
 
     // The file's content as it is on disk now (empty while there is no file or
-    // it cannot be read). It is parsed again only when the file has changed.
+    // it cannot be read). The copy kept from the last look is trusted while the
+    // file keeps its stamp, and a copy of a file changed within the last two
+    // seconds is compared byte for byte instead; the text is parsed again only
+    // when it has changed.
     const IniDocument& Current();
 
-    // Applies edit to the file as it is on disk now, under the lock (the held
-    // one, else one taken for this change), and replaces the file atomically
-    // when the text changes. Missing folders are created; a change that needs
-    // no file touches nothing. Done when the file holds the result afterwards.
+    // Applies edit to the file as it is on disk now and replaces the file
+    // atomically when the text changes, under the lock (the held one, else one
+    // taken for this change). A change that the file holds already costs a
+    // look, as a read does: no lock, no write. Under the lock the kept copy is
+    // used while the file keeps its stamp, else the file is read again; after
+    // the replacement the written text is the kept copy. Missing folders are
+    // created; a change that needs no file touches nothing. Done when the file
+    // holds the result afterwards.
     FileResult Update(const Edit& edit);
 
     // Takes the lock and keeps it until as many Release calls as Hold calls
@@ -55,9 +63,15 @@ private:
     struct Snapshot {
         std::optional<FileStamp> stamp;  // nothing: no file
         bool settled = false;            // a later change of the file would change its stamp
+        bool readable = false;           // the document is the file's content (else empty)
         IniDocument document;
     };
 
+    // The copy of the file as it is now (see Current).
+    const Snapshot& Look();
+    // Reads the file, whose stamp was taken at seenAtNs, into the kept copy.
+    // False when it cannot be read (the copy is then empty and not trusted).
+    bool Reread(const std::optional<FileStamp>& stamp, std::int64_t seenAtNs);
     std::optional<std::string> ReadBytes(const std::optional<FileStamp>& stamp) const;
     void Remember(std::optional<FileStamp> stamp, std::int64_t seenAtNs, bool readable, IniDocument document);
 

@@ -68,6 +68,37 @@ std::optional<WideString> SettingsFolderOf(DWORD scope, const StoreState& state)
     return std::nullopt;
 }
 
+// The folder text that the scope's settings folder is built from, or null.
+// Call with the store's mutex held.
+const WCHAR* SourceOf(DWORD scope, const StoreState& state)
+{
+    if (scope == SETTINGS_SCOPE_CURRENT_USER) {
+        return CSessionManager::GetCurrentUserPath();
+    }
+    return scope == SETTINGS_SCOPE_ALL_USERS && state.basePath ? state.basePath->c_str() : nullptr;
+}
+
+// The scope's settings file, or null while the scope has none. Call with the
+// store's mutex held.
+SettingsFile* FileOf(DWORD scope, StoreState& state)
+{
+    const WCHAR* source = SourceOf(scope, state);
+    if (source == nullptr || *source == 0) {
+        return nullptr;
+    }
+    StoreState::RecentFile& recent = state.recent[scope];
+    if (recent.file == nullptr || recent.source != source) {
+        const std::optional<WideString> folder = SettingsFolderOf(scope, state);
+        if (!folder) {
+            return nullptr;
+        }
+        SettingsFile& file = state.FileIn(*folder);
+        recent.source = source;
+        recent.file = &file;
+    }
+    return recent.file;
+}
+
 // Runs action on the scope's settings file under the store's mutex; nothing
 // when the scope has no file.
 template <typename Action>
@@ -75,11 +106,11 @@ auto WithSettingsFile(DWORD scope, Action action) -> std::optional<decltype(acti
 {
     StoreState& state = TheStoreState();
     const std::lock_guard<std::mutex> guard(state.mutex);
-    const std::optional<WideString> folder = SettingsFolderOf(scope, state);
-    if (!folder) {
+    SettingsFile* file = FileOf(scope, state);
+    if (file == nullptr) {
         return std::nullopt;
     }
-    return action(state.FileIn(*folder));
+    return action(*file);
 }
 
 FileResult Refused()

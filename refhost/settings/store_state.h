@@ -19,6 +19,14 @@ struct StoreState {
     // The folder of each LockSettings hold of a scope, the latest last: a hold
     // stays with the file that the scope named when it was taken.
     std::map<DWORD, std::vector<WideString>> holds;
+    // The file that each scope named on its last use, with the folder text
+    // (the user's folder or the base folder) that it was found from: a read
+    // of the same scope then needs no path built and no search.
+    struct RecentFile {
+        WideString source;
+        SettingsFile* file = nullptr;
+    };
+    std::map<DWORD, RecentFile> recent;
 
     // The file in folder, created on first use. Call with mutex held.
     SettingsFile& FileIn(const WideString& folder);

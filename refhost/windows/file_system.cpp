@@ -160,35 +160,47 @@ std::optional<std::string> ReadWholeFile(const WideString& path)
     if (!file.IsOpen()) {
         return std::nullopt;
     }
-    std::string bytes;
-    char chunk[65536];
+    // Read straight into a buffer of the file's size, one byte more showing
+    // whether it grew meanwhile: a copy that is compared on every look after
+    // a recent change is read often.
+    LARGE_INTEGER size {};
+    const std::size_t expected =
+        ::GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0;
+    std::string bytes(expected + 1, '\0');
+    std::size_t filled = 0;
     for (;;) {
+        if (filled == bytes.size()) {
+            bytes.resize(bytes.size() * 2);
+        }
+        constexpr std::size_t kMostPerRead = 1u << 30;
+        const auto wanted = static_cast<DWORD>(std::min(bytes.size() - filled, kMostPerRead));
         DWORD got = 0;
-        if (!::ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr)) {
+        if (!::ReadFile(file.Get(), bytes.data() + filled, wanted, &got, nullptr)) {
             return std::nullopt;
         }
         if (got == 0) {
+            bytes.resize(filled);
             return bytes;
         }
-        bytes.append(chunk, got);
+        filled += got;
     }
 }
 
+// One query of the file's attributes rather than a handle: readers stamp the
+// file on every read, and under Wine opening and closing a handle costs two
+// trips to the server. The creation time stands in for the identity, which
+// the attributes do not give: a file renamed over the old one brings its
+// own, or, where the system carries the old one over, its own write time.
 std::optional<FileStamp> GetFileStamp(const WideString& path)
 {
-    // Backup semantics let the handle open a folder too, which then has a stamp
-    // but no content: callers tell "missing" from "unreadable" by it.
-    FileHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    BY_HANDLE_FILE_INFORMATION info {};
-    if (!file.IsOpen() || !::GetFileInformationByHandle(file.Get(), &info)) {
+    WIN32_FILE_ATTRIBUTE_DATA info {};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info)) {
         return std::nullopt;
     }
     FileStamp stamp;
     stamp.size = Combine(info.nFileSizeHigh, info.nFileSizeLow);
     stamp.modifiedNs = ToNanoseconds(info.ftLastWriteTime);
-    stamp.volume = info.dwVolumeSerialNumber;
-    stamp.fileId = Combine(info.nFileIndexHigh, info.nFileIndexLow);
+    stamp.changedNs = ToNanoseconds(info.ftCreationTime);
     return stamp;
 }
 

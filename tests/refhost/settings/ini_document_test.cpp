@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -151,6 +153,111 @@ TEST(IniDocumentTest, FileCutAtEveryByteIsReadAndChangedSafely)
             }
         }
         EXPECT_EQ(text, document.WithValue("NEW", "X_DW", "1")->substr(0, cut)) << "a new section only appends";
+    }
+}
+
+// The lookup rule of the header, walked line by line from the top: the
+// offset of the value in text, or nothing.
+std::optional<std::size_t> WalkedValue(std::string_view text, std::string_view section, std::string_view key)
+{
+    bool inSection = false;
+    bool sectionSeen = false;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        std::size_t end = position;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+            ++end;
+        }
+        const std::string_view line = text.substr(position, end - position);
+        position = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+        if (!line.empty() && line.front() == '[') {
+            if (inSection) {
+                return std::nullopt;  // only the first section of the name counts
+            }
+            const std::size_t close = line.find(']');
+            inSection = !sectionSeen && close != line.npos && line.substr(1, close - 1) == section;
+            sectionSeen = sectionSeen || inSection;
+            continue;
+        }
+        const std::size_t keyBegin = line.find_first_not_of(" \t");
+        const std::size_t equals = line.find('=');
+        if (!inSection || keyBegin == line.npos || equals == line.npos || equals < keyBegin) {
+            continue;
+        }
+        std::string_view lineKey = line.substr(keyBegin, equals - keyBegin);
+        while (!lineKey.empty() && lineKey.back() == ' ') {
+            lineKey.remove_suffix(1);
+        }
+        if (lineKey == key) {
+            return static_cast<std::size_t>(line.data() - text.data()) + equals + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+// Random texts of two kinds: short ones of the bytes that matter, and long
+// ones of whole lines, whose sections are long enough to be indexed.
+std::string GeneratedText(std::mt19937& random, bool longText)
+{
+    std::string text;
+    if (!longText) {
+        static constexpr std::string_view kAlphabet = "[[]]AB==\r\n\n \t";
+        std::uniform_int_distribution<std::size_t> length(0, 48);
+        std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+        for (std::size_t count = length(random); count > 0; --count) {
+            text += kAlphabet[pick(random)];
+        }
+        return text;
+    }
+    static const std::string_view kLines[] = {"[A]", "[B]", "[A", " [A]", "[]", "[A]B]", "A=1",  "B =2", " A=3",
+                                              "AB=4", "A B=5", "=6", "",   "junk", "\tA=7", "A\t=8", "B=9",  "A =10"};
+    static const std::string_view kEnds[] = {"\r\n", "\r\n", "\r\n", "\n", "\r", ""};
+    std::uniform_int_distribution<std::size_t> lines(0, 120);
+    std::uniform_int_distribution<std::size_t> pickLine(0, std::size(kLines) - 1);
+    std::uniform_int_distribution<std::size_t> pickEnd(0, std::size(kEnds) - 1);
+    std::uniform_int_distribution<int> header(0, 19);
+    for (std::size_t count = lines(random); count > 0; --count) {
+        // Headers are rare, so that sections run long.
+        const std::string_view line = kLines[pickLine(random)];
+        text.append(line.front() != '[' || header(random) == 0 ? line : "A=0").append(kEnds[pickEnd(random)]);
+    }
+    return text;
+}
+
+TEST(IniDocumentTest, IndexAnswersLikeALineByLineWalkOnGeneratedTexts)
+{
+    const std::string_view sections[] = {"", "A", "B", "AB", "A]B", "[A", "A\nB"};
+    const std::string_view keys[] = {"A", "B", "AB", "A B", "", "A\t", "\tA"};
+    std::mt19937 random(20240611u);
+    int mismatches = 0;
+    for (int round = 0; round < 2000 && mismatches == 0; ++round) {
+        const std::string text = GeneratedText(random, round % 2 == 1);
+        const IniDocument document(text);
+        for (const std::string_view section : sections) {
+            for (const std::string_view key : keys) {
+                const std::optional<std::size_t> expected = WalkedValue(text, section, key);
+                const std::optional<std::string_view> found = document.FindValue(section, key);
+                const std::optional<std::size_t> offset =
+                    found ? std::optional(static_cast<std::size_t>(found->data() - document.Text().data()))
+                          : std::nullopt;
+                // The same bytes of the same text, up to the line end.
+                if (offset != expected || (found && found->find_first_of("\r\n") != found->npos)) {
+                    ++mismatches;
+                    ADD_FAILURE() << "text \"" << ::testing::PrintToString(text) << "\" section \""
+                                  << ::testing::PrintToString(std::string(section)) << "\" key \""
+                                  << ::testing::PrintToString(std::string(key)) << "\"";
+                }
+                // A change is found by the same walk in the changed text.
+                if (section.find_first_of("[]\r\n") == section.npos && !section.empty() &&
+                    key.find_first_of("[]= \t\r\n") == key.npos && !key.empty()) {
+                    const std::string set = document.WithValue(section, key, "v").value_or(text);
+                    const std::optional<std::size_t> value = WalkedValue(set, section, key);
+                    EXPECT_TRUE(value && set.compare(*value, 3, "v\r\n") == 0) << ::testing::PrintToString(text);
+                    const std::string removed = document.WithoutValue(section, key).value_or(text);
+                    EXPECT_EQ(std::nullopt, WalkedValue(removed, section, key)) << ::testing::PrintToString(text);
+                }
+            }
+        }
     }
 }
 
