@@ -51,6 +51,7 @@ public:
 
     void CreateTables() override
     {
+        m_arTables.reserve(keymap::kModifierCount);
         for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
             m_arTables.push_back(std::make_unique<Table>());
         }
