@@ -177,6 +177,34 @@ TEST_F(KeymapTool, ShowAndListFindJogCodesAboveTheVirtualKeys)
     EXPECT_THAT(Ok({"list", "--jog"}), HasSubstr("id 1: none 3, Shift 1\n"));
 }
 
+// The tool asks the key maps for the keys that the stored lists name, so it
+// must read the files as the settings store does, whatever the shape of
+// their lines: a section header with a note after it, lines ended by a lone
+// CR or LF, blanks around a name; a second section of a name and lines before
+// the first section are not read.
+TEST_F(KeymapTool, ShowFindsTheAssignmentsOfLinesOfEveryShapeThatTheStoreReads)
+{
+    kmtest::WriteFileBytes(UserFile(), "NONE_DW=1\r\n"
+                                       "[KEYBOARD_Mixer] ; the user's own\r\n"
+                                       "  NONE_DW = 2\r"
+                                       "NONE_SZ=00000046:00000250;00000047:00000251;\n"
+                                       "[KEYBOARD_Mixer]\r\n"
+                                       "CTRL_DW=1\r\n"
+                                       "CTRL_SZ=00000048:00000252;\r\n"
+                                       "[JOG_Mixer]\r"
+                                       "SHIFT_DW=1\r"
+                                       "SHIFT_SZ=00001234:00000253;\r");
+    EXPECT_EQ(Ok({"show", "Mixer"}), "F                  0x0250  user\n"
+                                     "G                  0x0251  user\n"
+                                     "Ctrl+R             0x0203  factory\n");
+    EXPECT_THAT(Ok({"press", "Mixer", "G"}), HasSubstr("fired Mixer command 0x0251"));
+    EXPECT_THAT(Ok({"press", "Mixer", "Ctrl+H"}), HasSubstr("fired nothing"));
+    EXPECT_EQ(Ok({"show", "--jog", "Mixer"}), "Jog 0x01           0x0211  factory\n"
+                                              "Jog 0x02           0x0212  factory\n"
+                                              "Jog 0x03           0x0201  factory\n"
+                                              "Shift+Jog 0x1234   0x0253  user\n");
+}
+
 TEST_F(KeymapTool, ResetRestoresTheFactoryAssignments)
 {
     Ok({"unset", "Mixer", "M"});

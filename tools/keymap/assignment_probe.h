@@ -1,6 +1,7 @@
 // What a key map assigns, found through the managers' exported lookup alone:
-// every key code up to 0xFF and every code that the module's stored lists
-// name is asked for under every modifier combination of the family.
+// the codes that the module's stored lists name are asked for under the
+// modifier combinations of the family, and every key code up to 0xFF as well
+// when the user's file changed while the key maps loaded.
 #pragma once
 
 #include <string>

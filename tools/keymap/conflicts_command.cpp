@@ -1,8 +1,10 @@
 #include "tools/keymap/conflicts_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "tools/keymap/assignment_probe.h"
 #include "tools/keymap/command_arguments.h"
@@ -31,11 +33,27 @@ void FindShadowed(MapperHost& host, Family family, std::vector<Conflict>& found)
     }
 }
 
+// Whether any two entries name the same key under the same combination.
+bool AnyRepeated(const std::vector<StoredEntry>& entries)
+{
+    std::vector<std::pair<UINT, UINT>> keys;
+    keys.reserve(entries.size());
+    for (const StoredEntry& entry : entries) {
+        keys.emplace_back(entry.modifier, entry.key);
+    }
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+}
+
 void FindRepeated(const StoredFiles& files, Family family, const std::string& module,
                   std::vector<Conflict>& found)
 {
+    const std::vector<StoredEntry> entries = LoadedEntries(files, family, module);
+    if (!AnyRepeated(entries)) {
+        return;  // the common case, told without a set per module
+    }
     std::set<std::pair<UINT, UINT>> seen;
-    for (const StoredEntry& entry : LoadedEntries(files, family, module)) {
+    for (const StoredEntry& entry : entries) {
         if (!seen.emplace(entry.modifier, entry.key).second) {
             found.push_back({FamilyName(family), module, KeyName(family, entry.modifier, entry.key),
                              "named twice in the list " + std::string(StoredModifierName(entry.modifier)) + "_SZ"});

@@ -1,7 +1,9 @@
 #include "tools/keymap/file_snapshot.h"
 
 #include <fstream>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 namespace keymap_tool {
 
@@ -11,10 +13,19 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& file)
     if (!in) {
         return std::nullopt;
     }
+    // Settings files grow to 100 MB and more: the bytes go straight into
+    // place, and whatever the file gained since its size was taken follows.
     std::string bytes;
-    char chunk[4096];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    std::error_code failure;
+    const std::uintmax_t size = std::filesystem::file_size(file, failure);
+    if (!failure) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    std::vector<char> chunk(std::size_t{1} << 16);
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+        bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad()) {
         return std::nullopt;

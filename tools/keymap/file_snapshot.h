@@ -24,6 +24,9 @@ public:
     // Bytes, not time stamps: a rewrite within the clock's step still shows.
     bool Changed() const;
 
+    // Whether the snapshot holds these bytes (nothing: the file was absent).
+    bool Holds(const std::optional<std::string>& bytes) const { return m_bytes == bytes; }
+
 private:
     FileSnapshot(std::filesystem::path file, std::optional<std::string> bytes);
 

@@ -87,13 +87,17 @@ bool MapperHost::Start(bool trace, Access access, std::string& error)
         return false;
     }
     m_started = true;
-    m_stored = ReadStoredFiles(m_folder);
+    const std::optional<std::string> userBytes = ReadFileBytes(m_folder.UserFile());
+    m_stored = StoredFiles{IniFile(ReadFileBytes(m_folder.FactoryFile()).value_or(std::string())),
+                           IniFile(userBytes.value_or(std::string()))};
     m_keyboardModules = DiscoverModules(m_stored, "KEYBOARD");
     m_jogModules = DiscoverModules(m_stored, "JOG");
     if (!RegisterAll(Family::Keyboard, error) || !RegisterAll(Family::Jog, error)) {
         return false;
     }
     m_loadedUserFile = FileSnapshot::Take(m_folder.UserFile());
+    // The factory's file is the installation's and changes with it only.
+    m_storedAsLoaded = m_loadedUserFile->Holds(userBytes);
     return true;
 }
 

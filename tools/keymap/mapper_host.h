@@ -49,6 +49,10 @@ public:
     const std::vector<std::string>& Modules(Family family) const;
     // The settings files as they were when the key mapper loaded them.
     const StoredFiles& Stored() const { return m_stored; }
+    // Whether the key maps loaded the lists that Stored() holds: false when
+    // another program wrote the user's file while they loaded, so that they
+    // may hold assignments that Stored() does not name.
+    bool StoredAsLoaded() const { return m_storedAsLoaded; }
     // The user's settings file as it was once the key maps had loaded.
     const FileSnapshot& LoadedUserFile() const { return *m_loadedUserFile; }
 
@@ -69,6 +73,7 @@ private:
     std::vector<std::string> m_keyboardModules;
     std::vector<std::string> m_jogModules;
     std::vector<FiredCommand> m_fired;
+    bool m_storedAsLoaded = false;
     bool m_servicesSet = false;
     bool m_started = false;
 };

@@ -1,7 +1,7 @@
 #include "tools/keymap/settings_folder.h"
 
 #include <algorithm>
-#include <fstream>
+#include <functional>
 #include <set>
 #include <system_error>
 
@@ -13,18 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void TrimLineEnd(std::string& line)
-{
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
-        line.pop_back();
-    }
-}
-
 // The module a section names for the family, or empty.
-std::string ModuleOfSection(const std::string& section, const std::string& family)
+std::string_view ModuleOfSection(std::string_view section, std::string_view factoryPrefix, std::string_view userPrefix)
 {
-    for (const std::string& prefix : {family + "_FACTORY_", family + "_"}) {
-        if (section.size() > prefix.size() && section.compare(0, prefix.size(), prefix) == 0) {
+    for (const std::string_view prefix : {factoryPrefix, userPrefix}) {
+        if (section.size() > prefix.size() && section.starts_with(prefix)) {
             return section.substr(prefix.size());
         }
     }
@@ -32,24 +25,6 @@ std::string ModuleOfSection(const std::string& section, const std::string& famil
 }
 
 }  // namespace
-
-IniSections ReadIni(const fs::path& file)
-{
-    IniSections sections;
-    std::ifstream in(file, std::ios::binary);
-    std::string current;
-    for (std::string line; std::getline(in, line);) {
-        TrimLineEnd(line);
-        if (!line.empty() && line.front() == '[' && line.back() == ']') {
-            current = line.substr(1, line.size() - 2);
-            sections[current];
-        } else if (const std::size_t equals = line.find('='); equals != std::string::npos && line[0] != ';') {
-            // The key mapper reads the first line of a name, as the store does.
-            sections[current].emplace(line.substr(0, equals), line.substr(equals + 1));
-        }
-    }
-    return sections;
-}
 
 bool InitFolder(const SettingsFolder& folder, const fs::path& sample, std::string& error)
 {
@@ -79,19 +54,16 @@ bool InitFolder(const SettingsFolder& folder, const fs::path& sample, std::strin
     return true;
 }
 
-StoredFiles ReadStoredFiles(const SettingsFolder& folder)
-{
-    return StoredFiles{ReadIni(folder.FactoryFile()), ReadIni(folder.UserFile())};
-}
-
 std::vector<std::string> DiscoverModules(const StoredFiles& files, const std::string& family)
 {
-    std::set<std::string> modules;
-    for (const IniSections* file : {&files.factory, &files.user}) {
-        for (const auto& [section, values] : *file) {
-            const std::string module = ModuleOfSection(section, family);
+    const std::string factoryPrefix = family + "_FACTORY_";
+    const std::string userPrefix = family + "_";
+    std::set<std::string, std::less<>> modules;
+    for (const IniFile* file : {&files.factory, &files.user}) {
+        for (const std::string_view section : file->SectionNames()) {
+            const std::string_view module = ModuleOfSection(section, factoryPrefix, userPrefix);
             if (!module.empty() && module != "TopLayer" && module != "BottomLayer") {
-                modules.insert(module);
+                modules.emplace(module);
             }
         }
     }

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "tools/common/wide_text.h"
+#include "tools/keymap/ini_file.h"
 
 namespace keymap_tool {
 
@@ -21,16 +21,11 @@ struct SettingsFolder {
     std::filesystem::path UserFile() const { return UserFolder() / "Settings" / "Settings.ini"; }
 };
 
-// The lines of an INI file by section; each value as "NAME=VALUE" text.
-using IniSections = std::map<std::string, std::map<std::string, std::string>>;
-IniSections ReadIni(const std::filesystem::path& file);
-
 // Both settings files of a folder as one command finds them.
 struct StoredFiles {
-    IniSections factory;
-    IniSections user;
+    IniFile factory;
+    IniFile user;
 };
-StoredFiles ReadStoredFiles(const SettingsFolder& folder);
 
 // Lays out a new folder from the sample factory settings; false, with the
 // problem and its fix in error, when the folder already holds settings or

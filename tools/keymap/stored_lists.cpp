@@ -1,6 +1,9 @@
 #include "tools/keymap/stored_lists.h"
 
+#include <array>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "settings/hex_number_reader.h"
 
@@ -13,21 +16,39 @@ constexpr const char* kStoredModifierNames[] = {"NONE",      "SHIFT",    "CTRL",
 constexpr std::size_t kDigits = 8;
 constexpr std::size_t kMaxOwnerLength = 99;
 
-std::optional<UINT> Hex8(const std::string& text, std::size_t at)
+// The value of each hexadecimal digit, in either case, and -1 for every
+// other character.
+constexpr std::array<signed char, 256> kDigitValues = [] {
+    std::array<signed char, 256> values{};
+    values.fill(-1);
+    for (int digit = 0; digit < 16; ++digit) {
+        values[static_cast<unsigned char>("0123456789ABCDEF"[digit])] = static_cast<signed char>(digit);
+        values[static_cast<unsigned char>("0123456789abcdef"[digit])] = static_cast<signed char>(digit);
+    }
+    return values;
+}();
+
+std::optional<UINT> Hex8(std::string_view text, std::size_t at)
 {
     if (text.size() < at + kDigits) {
         return std::nullopt;
     }
-    const std::string digits = text.substr(at, kDigits);
-    if (digits.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) {
+    UINT value = 0;
+    int invalid = 0;
+    for (std::size_t i = at; i < at + kDigits; ++i) {
+        const int digit = kDigitValues[static_cast<unsigned char>(text[i])];
+        invalid |= digit;  // only -1 sets the sign bit
+        value = value << 4 | static_cast<UINT>(digit & 0xF);
+    }
+    if (invalid < 0) {
         return std::nullopt;
     }
-    return static_cast<UINT>(std::stoul(digits, nullptr, 16));
+    return value;
 }
 
 // One entry at the start of list[at...]; its length, or 0 when it does not
 // follow the syntax.
-std::size_t ParseEntry(const std::string& list, std::size_t at, bool layer, UINT modifier, StoredEntry& entry)
+std::size_t ParseEntry(std::string_view list, std::size_t at, bool layer, UINT modifier, StoredEntry& entry)
 {
     std::size_t codes = at;
     entry = StoredEntry{modifier, 0, 0, {}};
@@ -50,26 +71,21 @@ std::size_t ParseEntry(const std::string& list, std::size_t at, bool layer, UINT
     return end + 1 - at;
 }
 
-// The entries of one combination's list in a section; nothing when the
-// count is missing or 0, which sends the key mapper to the factory's list.
-std::optional<std::vector<StoredEntry>> CountedList(const IniSections& file, const std::string& section,
-                                                    UINT modifier)
+// Appends the entries of one combination's list in a section; false when
+// the section holds no count or a count of 0, which sends the key mapper to
+// the factory's list.
+bool AppendCountedList(const IniFile::Section* values, bool layer, UINT modifier, std::vector<StoredEntry>& entries)
 {
-    const auto values = file.find(section);
-    if (values == file.end()) {
-        return std::nullopt;
+    if (values == nullptr) {
+        return false;
     }
     const std::string name = StoredModifierName(modifier);
-    const auto count = values->second.find(name + "_DW");
-    const std::uint32_t wanted =
-        count != values->second.end() ? kmsettings::ReadHexNumber(std::string_view(count->second)) : 0;
+    const std::optional<std::string_view> count = IniFile::Value(*values, name + "_DW");
+    const std::uint32_t wanted = count ? kmsettings::ReadHexNumber(*count) : 0;
     if (wanted == 0) {
-        return std::nullopt;
+        return false;
     }
-    std::vector<StoredEntry> entries;
-    const auto list = values->second.find(name + "_SZ");
-    const std::string text = list != values->second.end() ? list->second : "";
-    const bool layer = section.ends_with("_TopLayer") || section.ends_with("_BottomLayer");
+    const std::string_view text = IniFile::Value(*values, name + "_SZ").value_or(std::string_view());
     std::size_t at = 0;
     for (std::uint32_t taken = 0; taken < wanted; ++taken) {
         StoredEntry entry;
@@ -77,15 +93,15 @@ std::optional<std::vector<StoredEntry>> CountedList(const IniSections& file, con
         if (length == 0) {
             break;
         }
-        entries.push_back(entry);
+        entries.push_back(std::move(entry));
         at += length;
     }
-    return entries;
+    return true;
 }
 
-void Append(std::vector<StoredEntry>& entries, const std::vector<StoredEntry>& more)
+bool IsLayerSection(std::string_view section)
 {
-    entries.insert(entries.end(), more.begin(), more.end());
+    return section.ends_with("_TopLayer") || section.ends_with("_BottomLayer");
 }
 
 }  // namespace
@@ -103,9 +119,10 @@ std::vector<UINT> ModifierIndices(Family family)
 std::vector<StoredEntry> FactoryEntries(const StoredFiles& files, Family family, const std::string& module)
 {
     const std::string section = FamilyName(family) + "_FACTORY_" + module;
+    const IniFile::Section* values = files.factory.Find(section);
     std::vector<StoredEntry> entries;
     for (const UINT modifier : ModifierIndices(family)) {
-        Append(entries, CountedList(files.factory, section, modifier).value_or(std::vector<StoredEntry>()));
+        AppendCountedList(values, IsLayerSection(section), modifier, entries);
     }
     return entries;
 }
@@ -114,13 +131,13 @@ std::vector<StoredEntry> LoadedEntries(const StoredFiles& files, Family family, 
 {
     const std::string own = FamilyName(family) + "_" + module;
     const std::string factory = FamilyName(family) + "_FACTORY_" + module;
+    const IniFile::Section* ownValues = files.user.Find(own);
+    const IniFile::Section* factoryValues = files.factory.Find(factory);
     std::vector<StoredEntry> entries;
     for (const UINT modifier : ModifierIndices(family)) {
-        std::optional<std::vector<StoredEntry>> list = CountedList(files.user, own, modifier);
-        if (!list) {
-            list = CountedList(files.factory, factory, modifier);
+        if (!AppendCountedList(ownValues, IsLayerSection(own), modifier, entries)) {
+            AppendCountedList(factoryValues, IsLayerSection(factory), modifier, entries);
         }
-        Append(entries, list.value_or(std::vector<StoredEntry>()));
     }
     return entries;
 }
