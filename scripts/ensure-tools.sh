@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build needs and this machine
-# lacks. Usage: ensure-tools.sh [linux|all]   (all adds the Windows cross build
-# and Wine). Safe to run again: it installs nothing that is already there.
+# lacks. Usage: ensure-tools.sh [linux|fuzz|all]   (fuzz adds clang with its
+# libFuzzer runtime; all adds those, the Windows cross build and Wine). Safe to
+# run again: it installs nothing that is already there.
 set -euo pipefail
 
 want=${1:-all}
@@ -15,6 +16,11 @@ need googletest
 need locales
 need nlohmann-json3-dev
 need libcli11-dev
+if [ "$want" = fuzz ] || [ "$want" = all ]; then
+    # The fuzz targets (fuzz/): clang, and the runtime that holds libFuzzer.
+    need clang
+    need libclang-rt-dev
+fi
 if [ "$want" = all ]; then
     need g++-mingw-w64-x86-64
     need wine64
