@@ -16,6 +16,9 @@ need googletest
 need locales
 need nlohmann-json3-dev
 need libcli11-dev
+# The benchmark (bench/): Google Benchmark, and inih as the peer it measures against.
+need libbenchmark-dev
+need libinih-dev
 if [ "$want" = fuzz ] || [ "$want" = all ]; then
     # The fuzz targets (fuzz/): clang, and the runtime that holds libFuzzer.
     need clang
