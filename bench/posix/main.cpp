@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/file_scan.h"
@@ -298,6 +300,13 @@ void Save(benchmark::State& state, bool change)
     }
     CKeyMapManager& keys = session.Keys();
     keys.SaveKeyMaps(name.c_str());  // the file as the key mapper writes it, before measuring
+    if (!change) {
+        // A save that changes nothing is measured as a host meets it: on a
+        // file that has settled. For two seconds after a change the store
+        // compares the file byte for byte on every look, since coarse file
+        // times could hide another program's edit of the same size.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    }
     const UINT loaded = keys.GetCmdFromVKeyCode(name.c_str(), 0, key, nullptr, 0);
     const FileStamp stampBefore = Stamp(size.folder.UserFile());
     const FileActivity before = CurrentFileActivity();

@@ -26,6 +26,7 @@
 #include "bench/windows/profile_api_load.h"
 #include "bench/windows/stopwatch.h"
 #include "keyboard/key_map_manager.h"
+#include "platform/win32.h"
 
 namespace kmbench {
 
@@ -149,6 +150,10 @@ void MeasureSaves(Results& results, const Options& options, std::size_t size, co
                    keys.SaveKeyMaps(name.c_str());
                    return true;
                }));
+        // Measured on a file that has settled, as a host meets a save that
+        // changes nothing: for two seconds after a change the store compares
+        // the file byte for byte on every look.
+        Sleep(2100);
         Report(results, "save_library_unchanged", size, TimeRuns(options.minSeconds, [&] {
                    keys.SaveKeyMaps(name.c_str());
                    return true;
