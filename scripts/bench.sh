@@ -44,12 +44,8 @@ cmake --preset windows -B "$root/windows" >/dev/null
 cmake --build "$root/windows" -j "$jobs" --target kmbench
 prefix=$PWD/$root/windows/wineprefix
 case $root in /*) prefix=$root/windows/wineprefix ;; esac
-mkdir -p "$prefix"
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wineserver -p </dev/null >/dev/null 2>&1
-trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true' EXIT
-wine wineboot -i </dev/null >/dev/null 2>&1 || true
-wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1 || true
+source scripts/wine-session.sh
+start_wine_session "$prefix"
 echo "=== windows: run (under Wine)"
 if [ $quick = 1 ]; then
     wine "$root/windows/bin/kmbench.exe" --quick </dev/null

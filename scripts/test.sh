@@ -20,18 +20,9 @@ run_preset() {
 run_preset linux
 run_preset linux-asan
 
-# One wineserver serves the whole Windows run; a cold start per program would
-# cost seconds each time.
-prefix=$PWD/build/windows/wineprefix
+source scripts/wine-session.sh
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
-mkdir -p "$prefix"
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wineserver -p </dev/null >/dev/null 2>&1
-trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true' EXIT
-wine wineboot -i </dev/null >/dev/null 2>&1 || true
-# No display here: the null display driver keeps Wine from trying to start a
-# desktop on one, which can stall the first keyboard call of a program.
-wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1 || true
+start_wine_session "$PWD/build/windows/wineprefix"
 echo "=== windows: test (under Wine)"
 ctest --preset windows -j "$jobs"

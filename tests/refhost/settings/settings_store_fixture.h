@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -45,6 +46,11 @@ public:
         return scope == SETTINGS_SCOPE_ALL_USERS ? AllUsersFile() : UserFile();
     }
     std::filesystem::path LockFileOf(DWORD scope) const { return ToWide(FileOf(scope)) + TEXT(".lock"); }
+
+    // While another program holds the all-users file's lock: a write and a
+    // LockSettings each give up after about 10 s with ERROR_TIMEOUT and one
+    // trace line naming the lock file, and nothing is written.
+    void ExpectWritesGiveUpWhileAnotherProgramHoldsTheLock();
 
     // Whether a holder other than the caller has the lock, asked through a
     // handle of the caller's own (which conflicts even within one process).
@@ -127,5 +133,29 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Line> m_lines;
 };
+
+inline void SettingsStoreTest::ExpectWritesGiveUpWhileAnotherProgramHoldsTheLock()
+{
+    const TraceCapture trace;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, WriteNumber(SETTINGS_SCOPE_ALL_USERS, TEXT("Shared"), TEXT("MINE"), 3));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(9900));
+    EXPECT_LT(waited, std::chrono::seconds(15));
+    EXPECT_EQ(0, CSiteManager::LockSettings(SETTINGS_SCOPE_ALL_USERS));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());
+
+    const WideString expected = TEXT("Settings store: ") + ToWide(LockFileOf(SETTINGS_SCOPE_ALL_USERS)) +
+                                TEXT(" is locked by another program; gave up after 10 s\r\n");
+    const std::vector<TraceCapture::Line> lines = trace.Lines();
+    ASSERT_EQ(2u, lines.size()) << "one line for each call that gave up";
+    for (const TraceCapture::Line& line : lines) {
+        EXPECT_EQ(10u, line.channel);
+        EXPECT_EQ(2u, line.level);
+        EXPECT_EQ(expected, line.text);
+    }
+    EXPECT_EQ(std::nullopt, ReadNumber(SETTINGS_SCOPE_ALL_USERS, TEXT("Shared"), TEXT("MINE")));
+}
 
 }  // namespace kmtest

@@ -118,26 +118,7 @@ TEST_F(SettingsStoreTest, WriterGivesUpAfterTenSecondsWhileAnotherProcessKeepsTh
     const WriterProcess holder(kmtest::ToWide(BaseFolder()), TEXT("--hold"), 120000);
     ASSERT_TRUE(holder.Started()) << "cannot start km_settings_writer.exe";
     ASSERT_TRUE(HolderHasTheLock(holder));
-    const kmtest::TraceCapture trace;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(0, WriteNumber(kAll, TEXT("Shared"), TEXT("MINE"), 3));
-    EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(9900));
-    EXPECT_LT(waited, std::chrono::seconds(15));
-    EXPECT_EQ(0, CSiteManager::LockSettings(kAll));
-    EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());
-
-    const WideString expected = TEXT("Settings store: ") + kmtest::ToWide(LockFileOf(kAll)) +
-                                TEXT(" is locked by another program; gave up after 10 s\r\n");
-    const std::vector<kmtest::TraceCapture::Line> lines = trace.Lines();
-    ASSERT_EQ(2u, lines.size()) << "one line for each call that gave up";
-    for (const kmtest::TraceCapture::Line& line : lines) {
-        EXPECT_EQ(10u, line.channel);
-        EXPECT_EQ(2u, line.level);
-        EXPECT_EQ(expected, line.text);
-    }
-    EXPECT_EQ(std::nullopt, ReadNumber(kAll, TEXT("Shared"), TEXT("MINE")));
+    ExpectWritesGiveUpWhileAnotherProgramHoldsTheLock();
 
     // The lock goes with its process, even one that is ended from outside.
     holder.End();
