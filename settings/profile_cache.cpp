@@ -63,12 +63,11 @@ std::optional<LONG> ProfileCache::Answer(const SettingsRead& read, const tagKQMa
     const bool named = BuildLookupName(read.valueName, read.kind, lookupName);
     // The scope's file is loaded even when the name rules the cache out, so
     // that a scope's first read always brings its copy in.
-    const SettingsText* const text = TextFor(read.scope, mainRecord);
-    NarrowName section;
-    if (!named || text == nullptr || !section.Assign(read.section, kMaxSectionNameBytes)) {
+    const Section section = FindSection(read.scope, read.section, mainRecord);
+    if (!named || !section.answers) {
         return std::nullopt;
     }
-    const auto value = text->FindValue(section.View(), lookupName.View());
+    const auto value = section.body ? FindValueInBody(*section.body, lookupName.View()) : std::nullopt;
     if (!value) {
         return 0;
     }

@@ -21,6 +21,7 @@
 #include "refhost/reference_host.h"
 #include "settings/settings_reader.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/trace_capture.h"
 #include "tests/support/file_bytes.h"
 
 namespace kmtest {
@@ -175,31 +176,6 @@ private:
     TempFolder m_temp;
     std::filesystem::path m_userFolder;
     std::filesystem::path m_baseFolder;
-};
-
-// Collects the trace lines written while it lives.
-class TraceCapture {
-public:
-    struct Line {
-        UINT channel;
-        UINT level;
-        WideString text;
-    };
-
-    TraceCapture() { RefHost_SetTraceSink(&TraceCapture::Receive, this); }
-    ~TraceCapture() { RefHost_SetTraceSink(nullptr, nullptr); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-
-    const std::vector<Line>& Lines() const { return m_lines; }
-
-private:
-    static void Receive(void* context, UINT channel, UINT level, const WCHAR* line)
-    {
-        static_cast<TraceCapture*>(context)->m_lines.push_back({channel, level, WideString(line)});
-    }
-
-    std::vector<Line> m_lines;
 };
 
 }  // namespace kmtest

@@ -19,6 +19,7 @@
 #include "refhost/reference_host.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/trace_capture.h"
 
 namespace kmtest {
 
@@ -100,38 +101,6 @@ public:
 
 private:
     TempFolder m_temp;
-};
-
-// Collects the host's trace lines while it exists.
-class TraceCapture {
-public:
-    struct Line {
-        UINT channel;
-        UINT level;
-        WideString text;
-    };
-
-    TraceCapture() { RefHost_SetTraceSink(&TraceCapture::Collect, this); }
-    ~TraceCapture() { RefHost_SetTraceSink(nullptr, nullptr); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-
-    std::vector<Line> Lines() const
-    {
-        const std::lock_guard<std::mutex> guard(m_mutex);
-        return m_lines;
-    }
-
-private:
-    static void Collect(void* context, UINT channel, UINT level, const WCHAR* text)
-    {
-        auto* self = static_cast<TraceCapture*>(context);
-        const std::lock_guard<std::mutex> guard(self->m_mutex);
-        self->m_lines.push_back({channel, level, text});
-    }
-
-    mutable std::mutex m_mutex;
-    std::vector<Line> m_lines;
 };
 
 inline void SettingsStoreTest::ExpectWritesGiveUpWhileAnotherProgramHoldsTheLock()
