@@ -490,8 +490,13 @@ private:
                 const ModelTable& table = keyMap.tables[modifier];
                 for (const DWORD key : kKeys) {
                     std::array<WCHAR, 100> owner{};
-                    const UINT cmd = Manager().GetCmdFromVKeyCode(keyMap.name.c_str(), modifier, key, owner.data(),
-                                                                  static_cast<UINT>(owner.size()));
+                    // A module key map writes its own name into the buffer,
+                    // which this check does not compare: a short buffer
+                    // keeps its cut-off path covered without filling 100
+                    // characters on every lookup.
+                    const UINT capacity = keyMap.global ? static_cast<UINT>(owner.size()) : 4u;
+                    const UINT cmd =
+                        Manager().GetCmdFromVKeyCode(keyMap.name.c_str(), modifier, key, owner.data(), capacity);
                     const auto found = table.find(key);
                     const ModelAssignment expected = found != table.end() ? found->second : ModelAssignment{};
                     const bool ownerMatches =
