@@ -1,28 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every preset and runs every test:
-# Linux, Linux with the sanitizers, and the Windows build under Wine.
+# Installs what is missing, then runs the three workflows of CMakePresets.json
+# (configure, build, test): Linux, Linux with the sanitizers, and the Windows
+# build, whose tests run under one Wine session started here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/ensure-tools.sh all
 export KM_WARNINGS_AS_ERRORS=ON
-jobs=$(nproc)
+export CTEST_PARALLEL_LEVEL=$(nproc)
 
-run_preset() {
-    local preset=$1
-    echo "=== $preset: configure and build"
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -j "$jobs"
-    echo "=== $preset: test"
-    ctest --preset "$preset" -j "$jobs"
-}
-
-run_preset linux
-run_preset linux-asan
+cmake --workflow --preset linux
+cmake --workflow --preset linux-asan
 
 source scripts/wine-session.sh
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs"
 start_wine_session "$PWD/build/windows/wineprefix"
-echo "=== windows: test (under Wine)"
-ctest --preset windows -j "$jobs"
+cmake --workflow --preset windows
