@@ -9,7 +9,7 @@
 #include "mapper/entry_points.h"
 #include "settings/settings_reader.h"
 #include "refhost/reference_host.h"
-#include "tools/common/wide_text.h"
+#include "tools/common/utf8_text.h"
 
 namespace kmbench {
 

@@ -166,4 +166,14 @@ GeneratedSettings GenerateSettings(const BenchFolder& folder, std::size_t module
     return generated;
 }
 
+std::size_t CountLoadedAssignments(const GeneratedSettings& settings)
+{
+    std::size_t count = 0;
+    for (const ExpectedKeyMap& map : settings.modules) {
+        for (const auto& table : map.tables) count += table.size();
+    }
+    for (const auto& table : settings.topLayer.tables) count += table.size();
+    return count;
+}
+
 }  // namespace kmbench

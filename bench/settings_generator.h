@@ -57,6 +57,10 @@ std::string ModuleName(std::size_t index);
 // at least one assignment after loading, so that an unmodified key can hit.
 GeneratedSettings GenerateSettings(const BenchFolder& folder, std::size_t moduleCount, std::uint64_t seed);
 
+// The assignments that a host loads for the modules and the top layer, every
+// table of every modifier combination together.
+std::size_t CountLoadedAssignments(const GeneratedSettings& settings);
+
 // The keys that the generator assigns from; a key outside this pool is never assigned.
 const std::vector<std::uint32_t>& KeyPool();
 

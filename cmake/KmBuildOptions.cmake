@@ -30,18 +30,13 @@ endfunction()
 
 # Links one object library twice: as the shared library NAME that hosts load,
 # and as the static library NAME_static through which unit tests reach internal
-# classes. STATIC_DEFINE tells consumers of the static one to drop the import
-# attributes.
+# classes. Both take the object library's usage requirements with its objects;
+# STATIC_DEFINE tells consumers of the static one to drop the import attributes.
 function(km_shared_and_static name objects static_define)
-    add_library(${name} SHARED $<TARGET_OBJECTS:${objects}>)
-    add_library(${name}_static STATIC $<TARGET_OBJECTS:${objects}>)
-    foreach(target ${name} ${name}_static)
-        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-        get_target_property(deps ${objects} INTERFACE_LINK_LIBRARIES)
-        if(deps)
-            target_link_libraries(${target} PUBLIC ${deps})
-        endif()
-    endforeach()
+    add_library(${name} SHARED)
+    add_library(${name}_static STATIC)
+    target_link_libraries(${name} PUBLIC ${objects})
+    target_link_libraries(${name}_static PUBLIC ${objects})
     target_compile_definitions(${name}_static INTERFACE ${static_define})
     if(WIN32)
         set_target_properties(${name} PROPERTIES PREFIX "" IMPORT_PREFIX "")

@@ -7,6 +7,14 @@
 
 set(KM_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# The sources of TARGET as full paths, into the variable OUT.
+function(km_sources_of target out)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    list(TRANSFORM sources PREPEND ${folder}/ REGEX "^[^/$]")
+    set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
 # km_add_fuzz_harness(NAME [PLATFORM target] [COMPILE_OPTIONS opts...] [HARNESS_COMPILE_OPTIONS opts...])
 # Creates the static library NAME (the harnesses) over NAME_library (the key
 # mapper) and NAME_host (the reference host in memory). On POSIX systems they
@@ -17,26 +25,36 @@ set(KM_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 function(km_add_fuzz_harness name)
     cmake_parse_arguments(H "" "PLATFORM" "COMPILE_OPTIONS;HARNESS_COMPILE_OPTIONS" ${ARGN})
 
-    file(GLOB host_sources CONFIGURE_DEPENDS
-         ${PROJECT_SOURCE_DIR}/refhost/*.cpp
-         ${PROJECT_SOURCE_DIR}/refhost/settings/*.cpp
-         ${PROJECT_SOURCE_DIR}/refhost/${KM_PLATFORM_DIR}/*.cpp)
+    # The same sources as the key mapper's, the reference host's, the stored
+    # format's and the stand-in's own targets, but for the host's file layer.
+    km_sources_of(kmhost_objects host_sources)
     list(FILTER host_sources EXCLUDE REGEX "/file_system\\.cpp$")
-    file(GLOB harness_sources CONFIGURE_DEPENDS ${KM_FUZZ_DIR}/*.cpp)
-    list(FILTER harness_sources EXCLUDE REGEX "/memory_file_system\\.cpp$")
+    km_sources_of(kmformat format_sources)
+    list(APPEND host_sources ${format_sources})
+    km_sources_of(keymapper_objects library_sources)
     # The layer titles come from the string table that the library registers
     # at start-up; a resource script would be dropped from an archive anyway.
-    list(FILTER KM_LIBRARY_RESOURCES EXCLUDE REGEX "\\.rc$")
+    list(FILTER library_sources EXCLUDE REGEX "\\.rc$")
+    set(harness_sources
+        ${KM_FUZZ_DIR}/differential_harness.cpp
+        ${KM_FUZZ_DIR}/fuzz_host.cpp
+        ${KM_FUZZ_DIR}/guarded_read.cpp
+        ${KM_FUZZ_DIR}/harness_failure.cpp
+        ${KM_FUZZ_DIR}/reader_harness.cpp
+        ${KM_FUZZ_DIR}/settings_file_builder.cpp
+        ${KM_FUZZ_DIR}/settings_names.cpp
+        ${KM_FUZZ_DIR}/store_harness.cpp
+        ${KM_FUZZ_DIR}/store_model.cpp)
 
     add_library(${name}_host STATIC ${host_sources} ${KM_FUZZ_DIR}/memory_file_system.cpp)
-    add_library(${name}_library STATIC ${KM_LIBRARY_SOURCES} ${KM_LIBRARY_RESOURCES})
+    add_library(${name}_library STATIC ${library_sources})
     add_library(${name} STATIC ${harness_sources})
     km_project_target(${name})
     target_compile_options(${name} PRIVATE ${H_HARNESS_COMPILE_OPTIONS})
     if(NOT WIN32 AND H_PLATFORM)
         target_link_libraries(${name}_host PUBLIC ${H_PLATFORM})
     elseif(NOT WIN32)
-        file(GLOB platform_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/posix/*.cpp)
+        km_sources_of(kmplatform platform_sources)
         add_library(${name}_platform STATIC ${platform_sources})
         target_compile_definitions(${name}_platform PRIVATE KMPLATFORM_BUILD)
         target_compile_options(${name}_platform PRIVATE ${H_HARNESS_COMPILE_OPTIONS})
@@ -51,7 +69,7 @@ function(km_add_fuzz_harness name)
         target_compile_options(${part} PRIVATE ${H_COMPILE_OPTIONS})
     endforeach()
     # Everything is linked into the program itself: no import or export.
-    target_compile_definitions(${name}_host PUBLIC KMHOST_STATIC KEYMAPPER_STATIC)
+    target_compile_definitions(${name}_host PUBLIC KMHOST_STATIC KEYMAPPER_STATIC ${KM_PATH_SEPARATOR_DEFINITION})
     # As in the reference host's own build: the file layer keeps its
     # file-local types out of the other sources.
     set_source_files_properties(${KM_FUZZ_DIR}/memory_file_system.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

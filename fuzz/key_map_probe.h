@@ -11,11 +11,10 @@
 
 #include "fuzz/harness_failure.h"
 #include "fuzz/memory_files.h"
-#include "keymap/global_command_value.h"
+#include "keymap/command_values.h"
+#include "keymap/input_families.h"
 #include "keymap/key_map_impl.h"
-#include "keymap/keyboard_key_traits.h"
 #include "keymap/modifier_combination.h"
-#include "keymap/module_command_value.h"
 #include "platform/win32.h"
 
 namespace kmfuzz {
@@ -32,9 +31,9 @@ using TableSnapshot = std::vector<TableEntry>;
 using KeyMapSnapshot = std::array<TableSnapshot, keymap::kModifierCount>;
 
 template <class Value>
-class KeyMapProbe final : public CKeyMapImpl<Value, keymap::KeyboardKeyTraits> {
+class KeyMapProbe final : public keymap::CKeyMapImpl<Value, keymap::KeyboardFamily> {
 public:
-    using Base = CKeyMapImpl<Value, keymap::KeyboardKeyTraits>;
+    using Base = keymap::CKeyMapImpl<Value, keymap::KeyboardFamily>;
 
     explicit KeyMapProbe(const WidePath& name) : Base(1, nullptr, name.c_str(), name.c_str(), 0) {}
 
@@ -53,7 +52,7 @@ public:
 private:
     static TableEntry EntryOf(DWORD key, DWORD cmd) { return {key, cmd, {}}; }
     // An entry's owner field is zero-terminated and zero-filled.
-    static TableEntry EntryOf(DWORD key, const KeyCommandEntry& entry)
+    static TableEntry EntryOf(DWORD key, const keymap::KeyCommandEntry& entry)
     {
         const WCHAR* const begin = std::begin(entry.szModule);
         const WCHAR* const end = std::end(entry.szModule);

@@ -11,9 +11,9 @@
 #include "fuzz/key_map_probe.h"
 #include "fuzz/settings_names.h"
 #include "host/settings_store.h"
-#include "keymap/entry_syntax.h"
-#include "keymap/table_store.h"
+#include "keymap/key_map_impl.h"
 #include "settings/settings_reader.h"
+#include "stored_format/entry_syntax.h"
 
 namespace kmfuzz {
 
@@ -113,9 +113,9 @@ void CheckLoadedTables(const WidePath& module, const KeyMapSnapshot& snapshot, b
               [&] { return "a table of " + Printable(module) + " holds more entries than its stored count"; });
         for (const TableEntry& entry : table) {
             const bool ownerFits =
-                !global || (!entry.owner.empty() && entry.owner.size() <= keymap::kMaxOwnerNameLength &&
+                !global || (!entry.owner.empty() && entry.owner.size() <= stored_format::kMaxOwnerNameLength &&
                             std::none_of(entry.owner.begin(), entry.owner.end(),
-                                         [](WCHAR ch) { return keymap::IsEntryWhiteSpace(ch); }));
+                                         [](WCHAR ch) { return stored_format::IsEntryWhiteSpace(ch); }));
             Check(ownerFits, [&] {
                 return "a loaded global entry of " + Printable(module) + " has the owner \"" + Printable(entry.owner) +
                        "\", which no list can hold";

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "fuzz/guarded_read.h"
-#include "settings/hex_number_reader.h"
+#include "stored_format/hex_numbers.h"
 
 namespace kmfuzz {
 
@@ -91,7 +91,7 @@ bool HoldsLargeCount(std::string_view text, std::uint32_t limit)
 {
     for (std::size_t equals = text.find('='); equals != text.npos; equals = text.find('=', equals + 1)) {
         const std::size_t end = std::min(text.find_first_of("\r\n", equals), text.size());
-        if (kmsettings::ReadHexNumber(text.substr(equals + 1, end - equals - 1)) > limit) {
+        if (stored_format::ReadStoredNumber(text.substr(equals + 1, end - equals - 1)) > limit) {
             return true;
         }
     }

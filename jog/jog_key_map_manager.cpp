@@ -1,12 +1,10 @@
 #include "jog/jog_key_map_manager.h"
 
-#include "jog/jog_family.h"
-#include "jog/jog_key_code.h"
-#include "keyboard/key_map_manager.h"
-#include "keyboard/key_map_manager_impl_definition.h"
+#include "jog/jog_key_maps.h"
 #include "keymap/modifier_combination.h"
+#include "manager/key_map_manager_impl_definition.h"
 
-template class CKeyMapManagerImpl<jog::JogFamily>;
+template class manager::CKeyMapManagerImpl<keymap::JogFamily>;
 
 UINT CJogKeyMapManager::GetAktModifier(UINT nKeyCode, int* pbShift, int* pbCtrl, int* pbAlt)
 {
@@ -18,12 +16,12 @@ UINT CJogKeyMapManager::GetAktModifier(UINT nKeyCode, int* pbShift, int* pbCtrl,
 
 UINT CJogKeyMapManager::GetAktKBModifier(int* pbShift, int* pbCtrl, int* pbAlt)
 {
-    return CKeyMapManager::GetAktModifier(pbShift, pbCtrl, pbAlt);
+    return keymap::HeldModifierIndex(pbShift, pbCtrl, pbAlt);
 }
 
 // ---- The exported operations, each handing over to the shared manager code.
 
-using JogManagerImpl = CKeyMapManagerImpl<jog::JogFamily>;
+using JogManagerImpl = manager::CKeyMapManagerImpl<keymap::JogFamily>;
 
 CJogKeyMapManager::CJogKeyMapManager(tagKQMain* pMain) : JogManagerImpl(pMain) {}
 
@@ -116,12 +114,12 @@ void CJogKeyMapManager::EnumMappingList(KeyMapEnumCallback pfnCallback, DWORD dw
     JogManagerImpl::EnumMappingList(pfnCallback, dwUser);
 }
 
-KeyMapPosition CJogKeyMapManager::AddTopLayer()
+manager::KeyMapPosition CJogKeyMapManager::AddTopLayer()
 {
     return JogManagerImpl::AddTopLayer();
 }
 
-KeyMapPosition CJogKeyMapManager::AddBottomLayer()
+manager::KeyMapPosition CJogKeyMapManager::AddBottomLayer()
 {
     return JogManagerImpl::AddBottomLayer();
 }

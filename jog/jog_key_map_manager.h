@@ -1,27 +1,23 @@
 // The jog manager, exported to the host: the keyboard manager's registry,
 // dispatch, queries, editing, persistence and enumeration a second time (the
-// shared manager code of CKeyMapManagerImpl) over the jog's own list of jog
-// key maps. It acts only on WM_JOGKEY, offers a key to the top layer before
-// the module's key map, reads the modifier combination from the jog key code
-// and keeps every assignment that the settings store holds.
+// shared manager code of manager::CKeyMapManagerImpl for the jog family) over
+// the jog's own list of jog key maps. It acts only on WM_JOGKEY, offers a key
+// to the top layer before the module's key map, reads the modifier
+// combination from the jog key code and keeps every assignment that the
+// settings store holds (keymap/input_families.h: JogFamily).
 //
 // Every operation is a member of this class itself, defined inside the
 // library, so that a host binds only to the library's exported symbols.
 #pragma once
 
 #include "host/host_record.h"
-#include "jog/jog_key_message.h"
-#include "keyboard/key_map_info.h"
-#include "keyboard/key_map_manager_impl.h"
-#include "keyboard/key_map_position.h"
-#include "mapper/keymapper_api.h"
+#include "keymap/input_families.h"  // WM_JOGKEY and the jog key code, for the host
+#include "keymapper_export.h"
+#include "manager/base_key_map_manager.h"
+#include "manager/key_map_manager_impl.h"
 #include "platform/win32.h"
 
-namespace jog {
-struct JogFamily;
-}  // namespace jog
-
-class KEYMAPPER_API CJogKeyMapManager : public CKeyMapManagerImpl<jog::JogFamily> {
+class KEYMAPPER_API CJogKeyMapManager : public manager::CKeyMapManagerImpl<keymap::JogFamily> {
 public:
     // A manager without key maps for the host record pMain; the list is not touched.
     explicit CJogKeyMapManager(tagKQMain* pMain);
@@ -73,7 +69,8 @@ public:
     static UINT GetAktModifier(UINT nKeyCode, int* pbShift, int* pbCtrl, int* pbAlt);
 
     // The modifier index of the keyboard's Shift, Ctrl and Alt keys held at
-    // the moment of the call, exactly as CKeyMapManager::GetAktModifier.
+    // the moment of the call, exactly as CKeyMapManager::GetAktModifier
+    // (keymap::HeldModifierIndex).
     static UINT GetAktKBModifier(int* pbShift, int* pbCtrl, int* pbAlt);
 
 protected:
@@ -81,8 +78,8 @@ protected:
     // the head or "BottomLayer" at the tail, and give the new position (null
     // on failure). A derived manager records the bottom layer's position in
     // m_posBottomLayer to make it take part in dispatch.
-    KeyMapPosition AddTopLayer();
-    KeyMapPosition AddBottomLayer();
+    manager::KeyMapPosition AddTopLayer();
+    manager::KeyMapPosition AddBottomLayer();
 
     // 1 when a jog key map of that name is registered; 0 when not or for null.
     int IsModuleStillRegistered(const WCHAR* pszName);

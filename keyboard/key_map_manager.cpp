@@ -1,36 +1,20 @@
 #include "keyboard/key_map_manager.h"
 
-#include "keyboard/key_map_manager_impl_definition.h"
-#include "keyboard/keyboard_family.h"
+#include "keyboard/keyboard_key_maps.h"
 #include "keyboard/layout_key.h"
 #include "keymap/modifier_combination.h"
+#include "manager/key_map_manager_impl_definition.h"
 
-template class CKeyMapManagerImpl<keyboard::KeyboardFamily>;
-
-namespace {
-
-// The most significant bit of the asynchronous state: held now.
-bool IsKeyDown(int virtualKey)
-{
-    return GetAsyncKeyState(virtualKey) < 0;
-}
-
-}  // namespace
+template class manager::CKeyMapManagerImpl<keymap::KeyboardFamily>;
 
 UINT CKeyMapManager::GetAktModifier(int* pbShift, int* pbCtrl, int* pbAlt)
 {
-    const bool shift = IsKeyDown(VK_SHIFT);
-    const bool alt = IsKeyDown(VK_MENU);
-    const bool ctrl = IsKeyDown(VK_CONTROL);
-    keymap::StoreModifierFlag(pbShift, shift);
-    keymap::StoreModifierFlag(pbCtrl, ctrl);
-    keymap::StoreModifierFlag(pbAlt, alt);
-    return keymap::ModifierIndexOf(shift, ctrl, alt);
+    return keymap::HeldModifierIndex(pbShift, pbCtrl, pbAlt);
 }
 
 // ---- The exported operations, each handing over to the shared manager code.
 
-using KeyboardManagerImpl = CKeyMapManagerImpl<keyboard::KeyboardFamily>;
+using KeyboardManagerImpl = manager::CKeyMapManagerImpl<keymap::KeyboardFamily>;
 
 CKeyMapManager::CKeyMapManager(tagKQMain* pMain) : KeyboardManagerImpl(pMain) {}
 
@@ -122,12 +106,12 @@ void CKeyMapManager::EnumMappingList(KeyMapEnumCallback pfnCallback, DWORD dwUse
     KeyboardManagerImpl::EnumMappingList(pfnCallback, dwUser);
 }
 
-KeyMapPosition CKeyMapManager::AddTopLayer()
+manager::KeyMapPosition CKeyMapManager::AddTopLayer()
 {
     return KeyboardManagerImpl::AddTopLayer();
 }
 
-KeyMapPosition CKeyMapManager::AddBottomLayer()
+manager::KeyMapPosition CKeyMapManager::AddBottomLayer()
 {
     return KeyboardManagerImpl::AddBottomLayer();
 }

@@ -1,8 +1,8 @@
 // The keyboard manager, exported to the host: the registry of the keyboard
 // key maps with the global layers, key dispatch, queries, editing,
 // persistence and enumeration (the shared manager code of
-// CKeyMapManagerImpl over the keyboard's list), and the live modifier
-// combination, which the keyboard key maps read when they dispatch.
+// manager::CKeyMapManagerImpl for the keyboard family), and the live
+// modifier combination, which the keyboard key maps read when they dispatch.
 //
 // Every operation is a member of this class itself, defined inside the
 // library, so that a host (or a manager the host derives from this one)
@@ -10,19 +10,18 @@
 #pragma once
 
 #include "host/host_record.h"
-#include "keyboard/key_map_info.h"
-#include "keyboard/key_map_manager_impl.h"
-#include "keyboard/key_map_position.h"
-#include "mapper/keymapper_api.h"
+#include "keymapper_export.h"
+#include "manager/base_key_map_manager.h"
+#include "manager/key_map_manager_impl.h"
 #include "platform/win32.h"
 
 class CBaseKeyMap;
 
-namespace keyboard {
+namespace keymap {
 struct KeyboardFamily;
-}  // namespace keyboard
+}  // namespace keymap
 
-class KEYMAPPER_API CKeyMapManager : public CKeyMapManagerImpl<keyboard::KeyboardFamily> {
+class KEYMAPPER_API CKeyMapManager : public manager::CKeyMapManagerImpl<keymap::KeyboardFamily> {
 public:
     // A manager without key maps for the host record pMain; the list is not touched.
     explicit CKeyMapManager(tagKQMain* pMain);
@@ -70,8 +69,8 @@ protected:
     // the head or "BottomLayer" at the tail, and give the new position (null
     // on failure). A derived manager records the bottom layer's position in
     // m_posBottomLayer to make it take part in dispatch.
-    KeyMapPosition AddTopLayer();
-    KeyMapPosition AddBottomLayer();
+    manager::KeyMapPosition AddTopLayer();
+    manager::KeyMapPosition AddBottomLayer();
 
     // 1 when a key map of that name is registered; 0 when not or for null.
     int IsModuleStillRegistered(const WCHAR* pszName);

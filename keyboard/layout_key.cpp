@@ -2,8 +2,9 @@
 
 #include <array>
 
-#include "keyboard/hex_scan.h"
+#include "keymap/input_families.h"
 #include "keymap/modifier_combination.h"
+#include "stored_format/hex_numbers.h"
 
 namespace keyboard {
 
@@ -23,7 +24,7 @@ bool DefaultLanguageSparesSpecialKey() noexcept
         return false;
     }
     text.back() = WCHAR(0);
-    const std::optional<DWORD> language = ScanHexNumber(text.data());
+    const std::optional<DWORD> language = stored_format::ScanHexNumber(text.data());
     return language && *language != kJapaneseLanguage;
 }
 
@@ -44,3 +45,9 @@ void RemoveSpecialKey(CBaseKeyMap* keyMap) noexcept
 }
 
 }  // namespace keyboard
+
+// The keyboard keeps its layout key for itself, in every key map.
+void keymap::KeyboardFamily::ClearReservedKeys(CBaseKeyMap& keyMap) noexcept
+{
+    keyboard::RemoveSpecialKey(&keyMap);
+}

@@ -8,7 +8,7 @@ CBaseKeyMap::~CBaseKeyMap() = default;
 
 void CBaseKeyMap::GetModifierName(UINT nModifier, WCHAR* pszBuffer) const
 {
-    const keymap::WideView name = keymap::ModifierName(nModifier);
+    const keymap::WideView name = stored_format::ModifierName(nModifier);
     if (pszBuffer == nullptr || name.empty()) {
         return;
     }

@@ -8,14 +8,41 @@
 // new by their manager and deleted through this class.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
-#include "keymap/key_dispatch_info.h"
 #include "keymap/modifier_table.h"
 #include "keymap/wide_text.h"
 #include "platform/win32.h"
 
+namespace keymap {
+
+// The record a manager hands to a key map's DispatchKey: the key message as
+// the host's command service receives it, so it is the system's message
+// record itself. The manager fills message, wParam (the key code) and lParam
+// (the key data, scan code in bits 16 to 23) and zeroes the rest; a keyboard
+// key map may rewrite wParam.
+using KeyDispatchInfo = MSG;
+
+// The command service reads the record as the host's message record: these
+// are the field widths both sides rely on.
+static_assert(sizeof(KeyDispatchInfo::message) == 4, "message is a 32-bit number");
+static_assert(sizeof(KeyDispatchInfo::wParam) == sizeof(void*), "wParam is pointer-sized");
+static_assert(sizeof(KeyDispatchInfo::lParam) == sizeof(void*), "lParam is pointer-sized");
+static_assert(static_cast<LPARAM>(-1) < 0, "lParam is signed");
+static_assert(sizeof(KeyDispatchInfo::time) == 4, "time is a 32-bit number");
+static_assert(sizeof(KeyDispatchInfo::pt) == 8, "pt holds two 32-bit coordinates");
+static_assert(offsetof(KeyDispatchInfo, hwnd) == 0 && offsetof(KeyDispatchInfo, message) == sizeof(void*) &&
+                  offsetof(KeyDispatchInfo, wParam) == 2 * sizeof(void*) &&
+                  offsetof(KeyDispatchInfo, lParam) == 3 * sizeof(void*) &&
+                  offsetof(KeyDispatchInfo, time) == 4 * sizeof(void*),
+              "fields in the order of the host's message record");
+
+}  // namespace keymap
+
+// In the global namespace because the exported keyboard manager's
+// RemoveSpecialKey names it in its symbol.
 class CBaseKeyMap {
 public:
     virtual ~CBaseKeyMap();
@@ -40,7 +67,7 @@ public:
     // Looks the record's key up under the current modifier combination and
     // fires its command through the host's command service. The command
     // number fired, 0 when nothing was fired. Never allocates.
-    virtual UINT DispatchKey(KeyDispatchInfo* pInfo) = 0;
+    virtual UINT DispatchKey(keymap::KeyDispatchInfo* pInfo) = 0;
 
     // Empties all eight tables; the tables themselves remain.
     virtual void RemoveAll() = 0;

@@ -2,15 +2,17 @@
 // by every key map class. Two parameters make the classes differ:
 //
 // Value: what a table stores per key code and how it is stored
-//   (ModuleCommandValue: a command of the key map's own module;
-//    GlobalCommandValue: a KeyCommandEntry naming the command's module).
-// Traits: the input family
-//   (keyboard or jog: section prefixes, where dispatch takes the modifier
-//    combination from, the mask applied to lookups, and the step that
-//    prepares a dispatched record).
+//   (keymap/command_values.h: ModuleCommandValue, a command of the key map's
+//    own module; GlobalCommandValue, a KeyCommandEntry naming the command's
+//    module).
+// Family: the input family (keymap/input_families.h: KeyboardFamily or
+//   JogFamily), which gives the section prefixes, the mask applied to
+//   lookups, the step that prepares a dispatched record and the modifier
+//   index that a dispatch looks up under.
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <optional>
@@ -18,22 +20,48 @@
 #include "host/class_library.h"
 #include "host/settings_store.h"
 #include "keymap/base_key_map.h"
-#include "keymap/command_firing.h"
-#include "keymap/key_command_entry.h"
-#include "keymap/library_module.h"
+#include "keymap/command_values.h"
 #include "keymap/modifier_combination.h"
 #include "keymap/modifier_table.h"
-#include "keymap/table_store.h"
 #include "keymap/wide_text.h"
 #include "platform/win32.h"
 #include "settings/section_reader.h"
 
-template <class Value, class Traits>
+namespace keymap {
+
+// The module the library itself is linked into, made the class library's
+// current module while key maps read or write their settings; defined with
+// the library's start-up.
+HINSTANCE LibraryModuleHandle() noexcept;
+
+// The most entries a stored count stands for: a larger (damaged) count is
+// read as this for sizing the list buffer and for the entries taken.
+constexpr DWORD kMaxStoredCount = 65536;
+
+// The section of a key map: prefix and name ("KEYBOARD_" and "Editor" give
+// "KEYBOARD_Editor"). A null name counts as empty.
+WideString SectionName(const WCHAR* prefix, const WCHAR* keyMapName);
+
+// Clears the profile cache, then writes the list value (for a count of 0 the
+// list value is deleted) and, once the store holds it, the count value. The
+// count goes last so that a list the store cannot take never leaves behind a
+// count that promises it: the table then stays as it was stored. A failed
+// write reaches the host's trace; false when one failed. Reads go through the
+// settings reader (settings/section_reader.h).
+bool WriteStoredTable(const WideString& section, const WCHAR* valueName, DWORD count, const WideString& list);
+
+// The last step of every key map's dispatch. For a command other than 0: asks
+// whether it is checked, fires it in module with the toggle value 0 when
+// checked and 1 when not, and the record. Returns cmd; 0 fires nothing.
+// Never allocates.
+UINT FireCommand(const WCHAR* module, UINT cmd, KeyDispatchInfo& info);
+
+template <class Value, class Family>
 class CKeyMapImpl : public CBaseKeyMap {
 public:
     using Stored = typename Value::Stored;
-    using Table = keymap::CModifierTable<Stored>;
-    static_assert(keymap::kMaxStoredCount == Table::kMaxAssignments, "a stored list fills at most one table");
+    using Table = CModifierTable<Stored>;
+    static_assert(kMaxStoredCount == Table::kMaxAssignments, "a stored list fills at most one table");
 
     // The arguments of the manager's RegisterModule, in its order; null texts
     // count as empty. Throws std::bad_alloc when memory runs out.
@@ -42,8 +70,8 @@ public:
         m_nID = nID;
         m_hInstance = hInstance;
         m_dwFlags = dwFlags;
-        m_strName = keymap::CopyText(pszName);
-        m_strTitle = keymap::CopyText(pszTitle);
+        m_strName = CopyText(pszName);
+        m_strTitle = CopyText(pszTitle);
         CreateTables();
     }
 
@@ -51,22 +79,22 @@ public:
 
     void CreateTables() override
     {
-        m_arTables.reserve(keymap::kModifierCount);
-        for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
+        m_arTables.reserve(kModifierCount);
+        for (UINT modifier = 0; modifier < kModifierCount; ++modifier) {
             m_arTables.push_back(std::make_unique<Table>());
         }
     }
 
     void RestoreFactorySettings() override
     {
-        CResourceScope resources(keymap::LibraryModuleHandle());
-        for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
+        CResourceScope resources(LibraryModuleHandle());
+        for (UINT modifier = 0; modifier < kModifierCount; ++modifier) {
             TableAt(modifier).RemoveAll();
         }
         try {
-            const keymap::WideString section = keymap::SectionName(Traits::kFactorySectionPrefix, m_strName.c_str());
-            kmsettings::SectionReader factory(SETTINGS_SCOPE_ALL_USERS, section.c_str());
-            for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
+            const WideString section = SectionName(Family::kFactorySectionPrefix, m_strName.c_str());
+            settings::SectionReader factory(SETTINGS_SCOPE_ALL_USERS, section.c_str());
+            for (UINT modifier = 0; modifier < kModifierCount; ++modifier) {
                 LoadFrom(factory, modifier, TableAt(modifier));
             }
         } catch (const std::bad_alloc&) {
@@ -78,14 +106,14 @@ public:
     // eight tables; the factory's only when a table falls back to it.
     void LoadKeyMap() override
     {
-        CResourceScope resources(keymap::LibraryModuleHandle());
+        CResourceScope resources(LibraryModuleHandle());
         try {
-            const keymap::WideString userSection = keymap::SectionName(Traits::kUserSectionPrefix, m_strName.c_str());
-            const keymap::WideString factorySection =
-                keymap::SectionName(Traits::kFactorySectionPrefix, m_strName.c_str());
-            kmsettings::SectionReader user(SETTINGS_SCOPE_CURRENT_USER, userSection.c_str());
-            std::optional<kmsettings::SectionReader> factory;
-            for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
+            const WideString userSection = SectionName(Family::kUserSectionPrefix, m_strName.c_str());
+            const WideString factorySection =
+                SectionName(Family::kFactorySectionPrefix, m_strName.c_str());
+            settings::SectionReader user(SETTINGS_SCOPE_CURRENT_USER, userSection.c_str());
+            std::optional<settings::SectionReader> factory;
+            for (UINT modifier = 0; modifier < kModifierCount; ++modifier) {
                 if (LoadFrom(user, modifier, TableAt(modifier)) == 0) {
                     if (!factory) {
                         factory.emplace(SETTINGS_SCOPE_ALL_USERS, factorySection.c_str());
@@ -100,8 +128,8 @@ public:
 
     void SaveKeyMap() override
     {
-        CResourceScope resources(keymap::LibraryModuleHandle());
-        for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
+        CResourceScope resources(LibraryModuleHandle());
+        for (UINT modifier = 0; modifier < kModifierCount; ++modifier) {
             if (SaveTable(m_strName.c_str(), modifier, TableAt(modifier)) == 0) {
                 return;
             }
@@ -113,16 +141,16 @@ public:
         if (pInfo == nullptr) {
             return 0;
         }
-        Traits::PrepareRecord(*pInfo);
-        const UINT modifier = Traits::DispatchModifier(*pInfo);
+        Family::PrepareRecord(*pInfo);
+        const UINT modifier = Family::DispatchModifier(*pInfo);
         const auto key = static_cast<UINT>(pInfo->wParam);
         if constexpr (Value::kNamesOwner) {
             WCHAR owner[KM_MODULE_NAME_CAPACITY] = {};
             const UINT cmd = GetCmdFromVKeyCode(modifier, key, owner, KM_MODULE_NAME_CAPACITY);
-            return keymap::FireCommand(owner, cmd, *pInfo);
+            return FireCommand(owner, cmd, *pInfo);
         } else {
             const UINT cmd = GetCmdFromVKeyCode(modifier, key, nullptr, 0);
-            return keymap::FireCommand(m_strName.c_str(), cmd, *pInfo);
+            return FireCommand(m_strName.c_str(), cmd, *pInfo);
         }
     }
 
@@ -135,7 +163,7 @@ public:
 
     int SetKeyCode(const WCHAR* pszModule, UINT nModifier, UINT nKeyCode, UINT nCmd) override
     {
-        if (nModifier >= keymap::kModifierCount) {
+        if (nModifier >= kModifierCount) {
             return 0;
         }
         const std::optional<Stored> value = Value::FromAssignment(pszModule, nCmd);
@@ -151,16 +179,16 @@ public:
 
     UINT GetCmdFromVKeyCode(UINT nModifier, UINT nKeyCode, WCHAR* pszModule, UINT nLength) override
     {
-        if (nModifier >= keymap::kModifierCount) {
+        if (nModifier >= kModifierCount) {
             return 0;
         }
-        const Stored* found = TableAt(nModifier).Find(nKeyCode & Traits::kLookupMask);
+        const Stored* found = TableAt(nModifier).Find(nKeyCode & Family::kLookupMask);
         return Value::Lookup(found, m_strName, pszModule, nLength);
     }
 
     int RemoveCmdAtVKey(UINT nModifier, UINT nKeyCode) override
     {
-        if (nModifier >= keymap::kModifierCount) {
+        if (nModifier >= kModifierCount) {
             return 0;
         }
         return TableAt(nModifier).Remove(nKeyCode) ? 1 : 0;
@@ -171,13 +199,13 @@ public:
     // the factory section); else 1, also when the list cannot be read.
     int LoadTable(const WCHAR* pszName, UINT nModifier, Table& table)
     {
-        return LoadSingle(SETTINGS_SCOPE_CURRENT_USER, Traits::kUserSectionPrefix, pszName, nModifier, table);
+        return LoadSingle(SETTINGS_SCOPE_CURRENT_USER, Family::kUserSectionPrefix, pszName, nModifier, table);
     }
 
     // As LoadTable, from the factory section of all users.
     int LoadFactoryTable(const WCHAR* pszName, UINT nModifier, Table& table)
     {
-        return LoadSingle(SETTINGS_SCOPE_ALL_USERS, Traits::kFactorySectionPrefix, pszName, nModifier, table);
+        return LoadSingle(SETTINGS_SCOPE_ALL_USERS, Family::kFactorySectionPrefix, pszName, nModifier, table);
     }
 
     // Writes table to the user's section: its list (deleted when the table
@@ -192,8 +220,8 @@ public:
             return 1;
         }
         try {
-            const keymap::WideString list = ListText(table);
-            return keymap::WriteStoredTable(keymap::SectionName(Traits::kUserSectionPrefix, pszName), valueName,
+            const WideString list = ListText(table);
+            return WriteStoredTable(SectionName(Family::kUserSectionPrefix, pszName), valueName,
                                             static_cast<DWORD>(table.Count()), list)
                        ? 1
                        : 0;
@@ -209,8 +237,8 @@ private:
     int LoadSingle(DWORD scope, const WCHAR* prefix, const WCHAR* pszName, UINT nModifier, Table& table)
     {
         try {
-            const keymap::WideString section = keymap::SectionName(prefix, pszName);
-            kmsettings::SectionReader reader(scope, section.c_str());
+            const WideString section = SectionName(prefix, pszName);
+            settings::SectionReader reader(scope, section.c_str());
             return LoadFrom(reader, nModifier, table);
         } catch (const std::bad_alloc&) {
             return 1;  // as a list that cannot be read: the table keeps what it holds
@@ -219,7 +247,7 @@ private:
 
     // Reads the count and the list of one modifier index from the reader's
     // section into table; the result of LoadTable.
-    int LoadFrom(kmsettings::SectionReader& reader, UINT nModifier, Table& table)
+    int LoadFrom(settings::SectionReader& reader, UINT nModifier, Table& table)
     {
         WCHAR valueName[KM_MODULE_NAME_CAPACITY] = {};
         GetModifierName(nModifier, valueName);
@@ -230,7 +258,7 @@ private:
         if (!count || *count == 0) {
             return 0;
         }
-        const DWORD taken = std::min(*count, keymap::kMaxStoredCount);
+        const DWORD taken = std::min(*count, kMaxStoredCount);
         try {
             reader.Text(valueName, taken * Value::kListCharsPerEntry + Value::kListExtraChars, [&](auto list) {
                 // One allocation for the table, sized by what the list can hold
@@ -260,11 +288,27 @@ private:
         }
     }
 
-    static keymap::WideString ListText(const Table& table)
+    static WideString ListText(const Table& table)
     {
-        keymap::WideString list;
+        WideString list;
         list.reserve(table.Count() * Value::kMaxEntryLength);
         table.ForEach([&list](DWORD key, const Stored& value) { Value::AppendEntry(list, key, value); });
         return list;
     }
 };
+
+// The key map of one registered module: a command number per key code and
+// modifier combination, fired in the module of the key map's own name; stored
+// as "%08X:%08X;" entries in "<prefix><name>", with the factory assignments
+// in "<factory prefix><name>".
+template <class Family>
+using ModuleKeyMap = CKeyMapImpl<ModuleCommandValue, Family>;
+
+// The key map of a global layer ("TopLayer", "BottomLayer"): each assignment
+// names the module that owns its command, so a layer can fire any module's
+// command; stored as "%s %08X:%08X;" entries. SetKeyCode refuses an owner
+// name that could not be saved in a form that reads back.
+template <class Family>
+using GlobalKeyMap = CKeyMapImpl<GlobalCommandValue, Family>;
+
+}  // namespace keymap

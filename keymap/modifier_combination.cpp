@@ -1,22 +1,26 @@
 #include "keymap/modifier_combination.h"
 
-#include <array>
-
 namespace keymap {
 
 namespace {
 
-// In modifier index order; the names are part of the stored format.
-constexpr std::array<const WCHAR*, kModifierCount> kModifierNames = {
-    TEXT("NONE"),      TEXT("SHIFT"),    TEXT("CTRL"),    TEXT("ALT"),
-    TEXT("SHIFTCTRL"), TEXT("SHIFTALT"), TEXT("CTRLALT"), TEXT("SHIFTCTRLALT"),
-};
+// The most significant bit of the asynchronous state: held now.
+bool IsKeyDown(int virtualKey) noexcept
+{
+    return GetAsyncKeyState(virtualKey) < 0;
+}
 
 }  // namespace
 
-WideView ModifierName(UINT index)
+UINT HeldModifierIndex(int* shift, int* ctrl, int* alt) noexcept
 {
-    return index < kModifierCount ? WideView(kModifierNames[index]) : WideView();
+    const bool shiftHeld = IsKeyDown(VK_SHIFT);
+    const bool altHeld = IsKeyDown(VK_MENU);
+    const bool ctrlHeld = IsKeyDown(VK_CONTROL);
+    StoreModifierFlag(shift, shiftHeld);
+    StoreModifierFlag(ctrl, ctrlHeld);
+    StoreModifierFlag(alt, altHeld);
+    return ModifierIndexOf(shiftHeld, ctrlHeld, altHeld);
 }
 
 }  // namespace keymap

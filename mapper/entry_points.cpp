@@ -5,7 +5,7 @@
 #include "host/class_library.h"
 #include "jog/jog_key_map_manager.h"
 #include "keyboard/key_map_manager.h"
-#include "keymap/library_module.h"
+#include "keymap/key_map_impl.h"
 #include "settings/settings_reader.h"
 
 namespace {

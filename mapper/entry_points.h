@@ -8,7 +8,7 @@
 #pragma once
 
 #include "host/host_record.h"
-#include "mapper/keymapper_api.h"
+#include "keymapper_export.h"
 
 extern "C" {
 

@@ -6,7 +6,7 @@
 // purpose: every key map operation refers to it, which keeps the start-up in
 // any program that links the library's sources statically.
 #include "host/class_library.h"
-#include "keymap/library_module.h"
+#include "keymap/key_map_impl.h"
 #include "platform/module_handle.h"
 #include "resources/string_table.h"
 

@@ -1,5 +1,5 @@
 // The host's command service and the reference host's controls for it, over
-// the process's command registry.
+// the process's command registry, and the reset of every control.
 #include "host/command_service.h"
 
 #include "refhost/boundary.h"
@@ -60,6 +60,12 @@ void RefHost_SetFocusModule(const WCHAR* pszModule)
     CallGuarded([&] {
         CommandRegistry::Instance().SetFocus(pszModule ? CommandRegistry::WideView(pszModule) : CommandRegistry::WideView());
     });
+}
+
+void RefHost_Reset(void)
+{
+    CallGuarded([] { CommandRegistry::Instance().Reset(); });
+    RefHost_SetTraceSink(nullptr, nullptr);
 }
 
 }  // extern "C"

@@ -4,7 +4,7 @@
 
 #include "host/utility_library.h"
 #include "refhost/boundary.h"
-#include "refhost/path_separator.h"
+#include "refhost/file_system.h"
 #include "refhost/wide_string.h"
 
 namespace refhost {
@@ -14,7 +14,7 @@ namespace {
 WideString Normalised(const WCHAR* part)
 {
     WideString text = CopyText(part);
-    std::replace_if(text.begin(), text.end(), IsPathSeparator, PathSeparator());
+    std::replace_if(text.begin(), text.end(), IsPathSeparator, kPathSeparator);
     return text;
 }
 
@@ -27,14 +27,14 @@ void AppendPart(WideString& path, const WCHAR* part)
         path = std::move(text);
         return;
     }
-    const std::size_t start = text.find_first_not_of(PathSeparator());
+    const std::size_t start = text.find_first_not_of(kPathSeparator);
     if (start == WideString::npos) {
         return;
     }
-    while (!path.empty() && path.back() == PathSeparator()) {
+    while (!path.empty() && path.back() == kPathSeparator) {
         path.pop_back();
     }
-    path.push_back(PathSeparator());
+    path.push_back(kPathSeparator);
     path.append(text, start);
 }
 

@@ -1,6 +1,5 @@
 // The path operations of the file layer that are the same on every system.
 #include "refhost/file_system.h"
-#include "refhost/path_separator.h"
 
 namespace refhost {
 
@@ -9,7 +8,7 @@ WideString JoinPath(const WideString& folder, const WideString& name)
     if (folder.empty() || IsPathSeparator(folder.back())) {
         return folder + name;
     }
-    return folder + PathSeparator() + name;
+    return folder + kPathSeparator + name;
 }
 
 WideString TemporaryPathFor(const WideString& path)

@@ -18,6 +18,16 @@
 
 namespace refhost {
 
+// The separator between the parts of a path on the system the host runs on:
+// '\\' on Windows, '/' elsewhere, chosen by the build (refhost/CMakeLists.txt).
+constexpr WCHAR kPathSeparator = KMHOST_PATH_SEPARATOR;
+
+// Both '\\' and '/' separate path parts on every system.
+constexpr bool IsPathSeparator(WCHAR c)
+{
+    return c == '\\' || c == '/';
+}
+
 // The whole file's bytes, or nothing when it cannot be opened or read.
 // Readers never keep a writer from replacing the file.
 std::optional<std::string> ReadWholeFile(const WideString& path);

@@ -3,7 +3,6 @@
 #include "host/utility_library.h"
 #include "refhost/boundary.h"
 #include "refhost/string_tables.h"
-#include "refhost/system_strings.h"
 
 extern "C" {
 

@@ -1,4 +1,5 @@
-// The string tables that modules register with the class library, by module.
+// String resources: the tables that modules register with the class library,
+// by module, and those that the system itself keeps in a module's file.
 #pragma once
 
 #include <map>
@@ -26,5 +27,11 @@ private:
     mutable std::mutex m_mutex;
     std::map<HINSTANCE, std::vector<XStringTableEntry>> m_tables;
 };
+
+// The terminated text of the system's string resource nID of the module, or
+// null when the module has no such resource (or the handle is no module). The
+// text stays valid for the life of the process. One implementation per
+// system: refhost/posix/system_strings.cpp and refhost/windows/system_strings.cpp.
+const WCHAR* LoadSystemString(HINSTANCE module, DWORD nID);
 
 }  // namespace refhost

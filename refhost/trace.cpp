@@ -5,7 +5,6 @@
 #include "host/utility_library.h"
 #include "refhost/boundary.h"
 #include "refhost/reference_host.h"
-#include "refhost/trace.h"
 #include "refhost/wide_format.h"
 
 namespace refhost {
@@ -40,12 +39,6 @@ private:
 };
 
 }  // namespace
-
-void ResetTraceSink()
-{
-    TraceSinkSlot::Instance().Set({});
-}
-
 }  // namespace refhost
 
 extern "C" {

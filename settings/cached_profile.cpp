@@ -3,13 +3,13 @@
 #include <string_view>
 
 #include "host/utility_library.h"
-#include "settings/settings_code_page.h"
+#include "stored_format/stored_text.h"
 
-namespace kmsettings {
+namespace settings {
 
 std::unique_ptr<CachedProfile> CachedProfile::Load(const WCHAR* path)
 {
-    HeapText bytes(ReadStringFromFileA(path, kSettingsCodePage));
+    HeapText bytes(ReadStringFromFileA(path, stored_format::kStoredCodePage));
     if (!bytes) {
         return nullptr;
     }
@@ -21,4 +21,4 @@ CachedProfile::CachedProfile(HeapText bytes)
 {
 }
 
-}  // namespace kmsettings
+}  // namespace settings

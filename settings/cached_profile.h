@@ -5,10 +5,16 @@
 #include <memory>
 
 #include "platform/win32.h"
-#include "settings/heap_text.h"
 #include "settings/settings_text.h"
 
-namespace kmsettings {
+namespace settings {
+
+// Ownership of a text that the host allocated on the process heap for us,
+// such as the file contents that ReadStringFromFileA returns.
+struct ProcessHeapFree {
+    void operator()(char* text) const noexcept { HeapFree(GetProcessHeap(), 0, text); }
+};
+using HeapText = std::unique_ptr<char, ProcessHeapFree>;
 
 class CachedProfile {
 public:
@@ -28,4 +34,4 @@ private:
     SettingsText m_text;
 };
 
-}  // namespace kmsettings
+}  // namespace settings

@@ -7,21 +7,23 @@
 #include "host/session.h"
 #include "host/settings_store.h"
 #include "host/utility_library.h"
-#include "settings/narrow_name.h"
 #include "settings/value_delivery.h"
+#include "stored_format/stored_names.h"
+#include "stored_format/stored_text.h"
 
-namespace kmsettings {
+namespace settings {
 
 namespace {
 
 // Kind 0 and kind 1 values stand in the file under their name and a suffix.
-bool BuildLookupName(const WCHAR* valueName, DWORD kind, NarrowName& lookupName)
+bool BuildLookupName(const WCHAR* valueName, DWORD kind, stored_format::NarrowName& lookupName)
 {
     if (kind != SETTINGS_KIND_NUMBER && kind != SETTINGS_KIND_TEXT) {
         return false;
     }
     return lookupName.Assign(valueName, kMaxValueNameBytes) &&
-           lookupName.Append(kind == SETTINGS_KIND_NUMBER ? "_DW" : "_SZ");
+           lookupName.Append(kind == SETTINGS_KIND_NUMBER ? stored_format::kNumberSuffix.Narrow()
+                                                             : stored_format::kTextSuffix.Narrow());
 }
 
 // "Settings.ini" in subFolder below folder; null when there is no folder.
@@ -59,7 +61,7 @@ std::unique_ptr<CachedProfile> LoadAllUsersFile(const tagKQMain& mainRecord)
 
 std::optional<LONG> ProfileCache::Answer(const SettingsRead& read, const tagKQMain* mainRecord)
 {
-    NarrowName lookupName;
+    stored_format::NarrowName lookupName;
     const bool named = BuildLookupName(read.valueName, read.kind, lookupName);
     // The scope's file is loaded even when the name rules the cache out, so
     // that a scope's first read always brings its copy in.
@@ -83,7 +85,7 @@ ProfileCache::Section ProfileCache::FindSection(DWORD scope, const WCHAR* sectio
         return {};
     }
     const SettingsText* const text = TextFor(scope, mainRecord);
-    NarrowName name;
+    stored_format::NarrowName name;
     if (text == nullptr || !name.Assign(section, kMaxSectionNameBytes)) {
         return {};
     }
@@ -113,4 +115,4 @@ void ProfileCache::Clear()
     m_allUsers.reset();
 }
 
-}  // namespace kmsettings
+}  // namespace settings

@@ -11,7 +11,7 @@
 #include "platform/win32.h"
 #include "settings/cached_profile.h"
 
-namespace kmsettings {
+namespace settings {
 
 // One read as the settings reader receives it, less what only the store uses.
 struct SettingsRead {
@@ -68,4 +68,4 @@ ProfileCache& TheProfileCache() noexcept;
 // Stamps the tick of a read made while the cache is on into the host's record.
 void StampSettingsTick() noexcept;
 
-}  // namespace kmsettings
+}  // namespace settings

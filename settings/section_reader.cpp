@@ -4,13 +4,13 @@
 #include <string>
 
 #include "host/settings_store.h"
-#include "settings/hex_number_reader.h"
-#include "settings/narrow_name.h"
 #include "settings/profile_cache.h"
 #include "settings/settings_reader.h"
 #include "settings/settings_text.h"
+#include "stored_format/hex_numbers.h"
+#include "stored_format/stored_text.h"
 
-namespace kmsettings {
+namespace settings {
 
 namespace {
 
@@ -34,7 +34,7 @@ SectionReader::SectionReader(DWORD scope, const WCHAR* section) noexcept : m_sco
 
 SectionReader::Cached SectionReader::FromCache(const WCHAR* valueName, std::string_view suffix) noexcept
 {
-    NarrowName lookupName;
+    stored_format::NarrowName lookupName;
     if (!m_answering || !lookupName.Assign(valueName, kMaxValueNameBytes) || !lookupName.Append(suffix)) {
         return {};
     }
@@ -47,9 +47,9 @@ SectionReader::Cached SectionReader::FromCache(const WCHAR* valueName, std::stri
 
 std::optional<DWORD> SectionReader::Number(const WCHAR* valueName) noexcept
 {
-    const Cached cached = FromCache(valueName, "_DW");
+    const Cached cached = FromCache(valueName, stored_format::kNumberSuffix.Narrow());
     if (cached.answered) {
-        return cached.value ? std::optional<DWORD>(ReadHexNumber(*cached.value)) : std::nullopt;
+        return cached.value ? std::optional<DWORD>(stored_format::ReadStoredNumber(*cached.value)) : std::nullopt;
     }
     DWORD number = 0;
     if (XReadSetting(m_scope, kReadFlags, nullptr, m_section, valueName, SETTINGS_KIND_NUMBER, &number,
@@ -87,4 +87,4 @@ std::optional<std::basic_string_view<WCHAR>> SectionReader::StoredText(const WCH
         begin, static_cast<std::size_t>(std::find(begin, begin + capacity, WCHAR(0)) - begin));
 }
 
-}  // namespace kmsettings
+}  // namespace settings

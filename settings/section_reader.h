@@ -13,8 +13,9 @@
 
 #include "platform/win32.h"
 #include "settings/settings_text.h"
+#include "stored_format/stored_names.h"
 
-namespace kmsettings {
+namespace settings {
 
 class SectionReader {
 public:
@@ -35,7 +36,7 @@ public:
         if (capacity == 0) {
             return false;
         }
-        const Cached cached = FromCache(valueName, "_SZ");
+        const Cached cached = FromCache(valueName, stored_format::kTextSuffix.Narrow());
         if (cached.answered) {
             if (cached.value) {
                 take(cached.value->substr(0, capacity - 1));
@@ -66,4 +67,4 @@ private:
     std::optional<BodyIndex> m_body;   // while answering: the section's body, if the file has it
 };
 
-}  // namespace kmsettings
+}  // namespace settings

@@ -9,7 +9,7 @@ tagKQMain* g_pMain = nullptr;
 namespace {
 
 // Constant-initialised, so that it is ready before any other library's start-up code runs.
-constinit kmsettings::ProfileCache s_profileCache;
+constinit settings::ProfileCache s_profileCache;
 
 void TraceCacheCleared() noexcept
 {
@@ -33,7 +33,7 @@ void ClearProfileCache() noexcept
 
 }  // namespace
 
-namespace kmsettings {
+namespace settings {
 
 ProfileCache& TheProfileCache() noexcept
 {
@@ -47,7 +47,7 @@ void StampSettingsTick() noexcept
     }
 }
 
-}  // namespace kmsettings
+}  // namespace settings
 
 extern "C" {
 
@@ -56,8 +56,8 @@ LONG XReadSetting(DWORD scope, DWORD storeFlags, const WCHAR* location, const WC
 {
     try {
         if (s_profileCache.IsOn()) {
-            kmsettings::StampSettingsTick();
-            const kmsettings::SettingsRead read{scope, section, valueName, kind, buffer, bufferSize};
+            settings::StampSettingsTick();
+            const settings::SettingsRead read{scope, section, valueName, kind, buffer, bufferSize};
             if (const auto answer = s_profileCache.Answer(read, g_pMain)) {
                 return *answer;
             }

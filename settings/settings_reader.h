@@ -6,7 +6,7 @@
 #pragma once
 
 #include "host/host_record.h"
-#include "mapper/keymapper_api.h"
+#include "keymapper_export.h"
 #include "platform/win32.h"
 
 // The host's main record, null until InitMapper sets it. The reader takes

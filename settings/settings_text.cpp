@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace kmsettings {
+namespace settings {
 
 namespace {
 
@@ -163,4 +163,4 @@ std::optional<std::string_view> SettingsText::FindValue(std::string_view section
     return FindValueInBody(*body, lookupName);
 }
 
-}  // namespace kmsettings
+}  // namespace settings

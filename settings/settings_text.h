@@ -23,7 +23,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace kmsettings {
+namespace settings {
 
 // Longest names the cache looks up, in code page 1252 bytes. Longer names
 // are never asked of the index; the reader sends such reads to the store.
@@ -84,4 +84,4 @@ private:
     std::unordered_map<std::string_view, BodyRange> m_sections;
 };
 
-}  // namespace kmsettings
+}  // namespace settings

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "settings/hex_number_reader.h"
-#include "settings/settings_code_page.h"
+#include "stored_format/hex_numbers.h"
+#include "stored_format/stored_text.h"
 
-namespace kmsettings {
+namespace settings {
 
 LONG DeliverText(std::string_view value, void* buffer, DWORD bufferSize)
 {
@@ -16,13 +16,9 @@ LONG DeliverText(std::string_view value, void* buffer, DWORD bufferSize)
     }
     auto* const text = static_cast<WCHAR*>(buffer);
     const std::size_t count = std::min<std::size_t>(value.size(), capacity - 1);
-    if (count > 0) {
-        // capacity - 1 is below 2^31, so count fits an int.
-        const int length = static_cast<int>(count);
-        if (MultiByteToWideChar(kSettingsCodePage, 0, value.data(), length, text, length) != length) {
-            text[0] = 0;
-            return 0;
-        }
+    if (!stored_format::DecodeStoredText(value.substr(0, count), text)) {
+        text[0] = 0;
+        return 0;
     }
     text[count] = 0;
     return 1;
@@ -33,10 +29,10 @@ LONG DeliverNumber(std::string_view value, void* buffer, DWORD bufferSize)
     if (buffer == nullptr || bufferSize < sizeof(DWORD)) {
         return 0;
     }
-    const DWORD number = ReadHexNumber(value);
+    const DWORD number = stored_format::ReadStoredNumber(value);
     // memcpy: the store's callers may hand any byte buffer of that size.
     std::memcpy(buffer, &number, sizeof number);
     return 1;
 }
 
-}  // namespace kmsettings
+}  // namespace settings

@@ -7,7 +7,7 @@
 
 #include "platform/win32.h"
 
-namespace kmsettings {
+namespace settings {
 
 // A NUL-terminated wide text of at most bufferSize / 2 characters, terminator
 // included. A longer value is cut to the longest prefix that fits; a buffer
@@ -18,4 +18,4 @@ LONG DeliverText(std::string_view value, void* buffer, DWORD bufferSize);
 // delivers 0. Nothing is written to a buffer smaller than a DWORD.
 LONG DeliverNumber(std::string_view value, void* buffer, DWORD bufferSize);
 
-}  // namespace kmsettings
+}  // namespace settings

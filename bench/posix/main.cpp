@@ -36,6 +36,7 @@
 #include "bench/posix/inih_load.h"
 #include "bench/posix/recorded_runs.h"
 #include "bench/settings_generator.h"
+#include "bench/size_options.h"
 #include "bench/stored_command.h"
 #include "keyboard/key_map_manager.h"
 #include "refhost/reference_host.h"
@@ -46,9 +47,7 @@ namespace {
 
 constexpr UINT kKeyDown = 0x0100;  // WM_KEYDOWN
 
-struct Options {
-    std::vector<std::size_t> sizes = {10, 100, 1000, 10000};
-    double maxSeconds = 180;
+struct Options : SizeOptions {
     std::filesystem::path folder;
     std::uint64_t seed = kDefaultSeed;
 };
@@ -80,16 +79,6 @@ void Fail(benchmark::State& state, const std::string& what)
     state.SkipWithError(what.c_str());
 }
 
-std::size_t CountAssignments(const GeneratedSettings& settings)
-{
-    std::size_t count = 0;
-    for (const ExpectedKeyMap& map : settings.modules) {
-        for (const auto& table : map.tables) count += table.size();
-    }
-    for (const auto& table : settings.topLayer.tables) count += table.size();
-    return count;
-}
-
 SizeCase MakeCase(const std::filesystem::path& base, std::size_t modules, std::uint64_t seed)
 {
     SizeCase made;
@@ -98,7 +87,7 @@ SizeCase MakeCase(const std::filesystem::path& base, std::size_t modules, std::u
     made.modules = WideModuleNames(made.settings);
     for (const ExpectedKeyMap& map : made.settings.modules) made.keyMapNames.push_back(map.name);
     made.keyMapNames.push_back(made.settings.topLayer.name);
-    made.expectedAssignments = CountAssignments(made.settings);
+    made.expectedAssignments = CountLoadedAssignments(made.settings);
     return made;
 }
 
@@ -470,34 +459,19 @@ bool ParseOptions(int& argc, char** argv, Options& options)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char* prefix) { return arg.substr(std::string(prefix).size()); };
-        if (arg == "--quick") {
-            options.sizes = {10, 100};
-        } else if (arg.rfind("--sizes=", 0) == 0) {
-            options.sizes.clear();
-            std::string list = value("--sizes=");
-            for (std::size_t at = 0; at < list.size();) {
-                const std::size_t comma = std::min(list.find(',', at), list.size());
-                options.sizes.push_back(std::stoul(list.substr(at, comma - at)));
-                at = comma + 1;
-            }
-        } else if (arg.rfind("--max-seconds=", 0) == 0) {
-            options.maxSeconds = std::stod(value("--max-seconds="));
-        } else if (arg.rfind("--folder=", 0) == 0) {
+        if (TakeSizeOption(arg, options)) {
+            continue;
+        }
+        if (arg.rfind("--folder=", 0) == 0) {
             options.folder = value("--folder=");
         } else if (arg.rfind("--seed=", 0) == 0) {
             options.seed = std::stoull(value("--seed="), nullptr, 0);
         } else {
-            argv[kept++] = argv[i];
+            argv[kept++] = argv[i];  // Google Benchmark's own
         }
     }
     argc = kept;
-    std::sort(options.sizes.begin(), options.sizes.end());
-    options.sizes.erase(std::unique(options.sizes.begin(), options.sizes.end()), options.sizes.end());
-    if (options.sizes.empty() || options.sizes.front() < 3) {
-        std::fprintf(stderr, "kmbench: --sizes needs module counts of 3 or more\n");
-        return false;
-    }
-    return true;
+    return CheckSizes(options);
 }
 
 }  // namespace

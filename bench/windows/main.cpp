@@ -22,6 +22,7 @@
 #include "bench/load_check.h"
 #include "bench/mapper_session.h"
 #include "bench/settings_generator.h"
+#include "bench/size_options.h"
 #include "bench/stored_command.h"
 #include "bench/windows/profile_api_load.h"
 #include "bench/windows/stopwatch.h"
@@ -32,10 +33,8 @@ namespace kmbench {
 
 namespace {
 
-struct Options {
-    std::vector<std::size_t> sizes = {10, 100, 1000, 10000};
+struct Options : SizeOptions {
     double minSeconds = 0.5;
-    double maxSeconds = 180;
 };
 
 struct Results {
@@ -46,16 +45,6 @@ struct Results {
 };
 
 std::string Key(const char* what, std::size_t size) { return std::string(what) + "/" + std::to_string(size); }
-
-std::size_t CountAssignments(const GeneratedSettings& settings)
-{
-    std::size_t count = 0;
-    for (const ExpectedKeyMap& map : settings.modules) {
-        for (const auto& table : map.tables) count += table.size();
-    }
-    for (const auto& table : settings.topLayer.tables) count += table.size();
-    return count;
-}
 
 void Report(Results& results, const char* what, std::size_t size, const Timing& timing)
 {
@@ -92,7 +81,7 @@ void MeasureLoads(Results& results, const Options& options, std::size_t index, c
     std::vector<std::string> keyMaps;
     for (const ExpectedKeyMap& map : settings.modules) keyMaps.push_back(map.name);
     keyMaps.push_back(settings.topLayer.name);
-    const std::size_t expected = CountAssignments(settings);
+    const std::size_t expected = CountLoadedAssignments(settings);
 
     const std::vector<std::filesystem::path> files = {folder.UserFile(), folder.FactoryFile()};
     Report(results, "read_memchr", size, TimeRuns(options.minSeconds, [&] { return ScanLines(files) > 0; }));
@@ -217,30 +206,14 @@ bool ParseOptions(int argc, char** argv, Options& options)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--quick") {
-            options.sizes = {10, 100};
-            options.minSeconds = 0;
-        } else if (arg.rfind("--sizes=", 0) == 0) {
-            options.sizes.clear();
-            const std::string list = arg.substr(8);
-            for (std::size_t at = 0; at < list.size();) {
-                const std::size_t comma = std::min(list.find(',', at), list.size());
-                options.sizes.push_back(std::stoul(list.substr(at, comma - at)));
-                at = comma + 1;
-            }
-        } else if (arg.rfind("--max-seconds=", 0) == 0) {
-            options.maxSeconds = std::stod(arg.substr(14));
-        } else {
+            options.minSeconds = 0;  // and the quick sizes, below
+        }
+        if (!TakeSizeOption(arg, options)) {
             std::fprintf(stderr, "kmbench: unknown option %s\n", arg.c_str());
             return false;
         }
     }
-    std::sort(options.sizes.begin(), options.sizes.end());
-    options.sizes.erase(std::unique(options.sizes.begin(), options.sizes.end()), options.sizes.end());
-    if (options.sizes.empty() || options.sizes.front() < 3) {
-        std::fprintf(stderr, "kmbench: --sizes needs module counts of 3 or more\n");
-        return false;
-    }
-    return true;
+    return CheckSizes(options);
 }
 
 }  // namespace

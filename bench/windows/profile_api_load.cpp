@@ -4,7 +4,7 @@
 
 #include "bench/mapper_session.h"
 #include "platform/win32.h"
-#include "tools/common/wide_text.h"
+#include "tools/common/utf8_text.h"
 
 namespace kmbench {
 

@@ -1,4 +1,4 @@
-#include "refhost/system_strings.h"
+#include "refhost/string_tables.h"
 
 namespace refhost {
 

@@ -1,5 +1,7 @@
 // Exact conversions between wide text and code page 1252, the encoding of the
-// settings files.
+// settings files, as the store makes them: over the stored format's own
+// conversions (stored_format/stored_text.h), into texts of their own, and
+// checked once more on the way back before anything is written.
 #pragma once
 
 #include <optional>

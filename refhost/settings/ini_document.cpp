@@ -4,20 +4,22 @@
 #include <functional>
 #include <utility>
 
+#include "stored_format/ini_lines.h"
+
 namespace refhost::settings {
 
 namespace {
+
+using stored_format::IniValueLine;
+using stored_format::IsSectionHeader;
+using stored_format::ParseValueLine;
+using stored_format::SectionHeaderName;
 
 constexpr std::string_view kCrLf = "\r\n";
 
 // Sections of at most this many lines, header included, are walked for a key
 // instead of indexed (see IndexSections).
 constexpr std::size_t kWalkedSectionLines = 32;
-
-struct Entry {
-    std::string_view key;
-    std::string_view value;
-};
 
 bool IsBlank(char ch)
 {
@@ -27,34 +29,6 @@ bool IsBlank(char ch)
 bool IsBlankLine(std::string_view content)
 {
     return std::all_of(content.begin(), content.end(), IsBlank);
-}
-
-bool IsHeader(std::string_view content)
-{
-    return !content.empty() && content.front() == '[';
-}
-
-std::optional<std::string_view> HeaderName(std::string_view content)
-{
-    const std::size_t close = content.find(']');
-    if (!IsHeader(content) || close == content.npos) {
-        return std::nullopt;
-    }
-    return content.substr(1, close - 1);
-}
-
-std::optional<Entry> ParseEntry(std::string_view content)
-{
-    const std::size_t keyBegin = std::min(content.find_first_not_of(" \t"), content.size());
-    const std::size_t equals = content.find('=', keyBegin);
-    if (IsHeader(content) || equals == content.npos) {
-        return std::nullopt;
-    }
-    std::string_view key = content.substr(keyBegin, equals - keyBegin);
-    while (!key.empty() && key.back() == ' ') {
-        key.remove_suffix(1);
-    }
-    return Entry{key, content.substr(equals + 1)};
 }
 
 std::string Spliced(std::string_view text, std::size_t begin, std::size_t end, std::string_view replacement)
@@ -99,33 +73,9 @@ std::size_t IniDocument::KeyInSectionHash::operator()(const KeyInSection& entry)
 
 void IniDocument::SplitLines()
 {
-    const std::string_view text = Text();
-    // The next CR and the next LF, each searched again only once passed, so
-    // that a file of one kind of line end is not searched to its end per line.
-    const auto nextOf = [text](char ch, std::size_t from) {
-        const std::size_t found = text.find(ch, from);
-        return found == text.npos ? text.size() : found;
-    };
-    std::size_t nextCr = nextOf('\r', 0);
-    std::size_t nextLf = nextOf('\n', 0);
-    std::size_t position = 0;
-    while (position < text.size()) {
-        if (nextCr < position) {
-            nextCr = nextOf('\r', position);
-        }
-        if (nextLf < position) {
-            nextLf = nextOf('\n', position);
-        }
-        Line line;
-        line.begin = position;
-        line.contentEnd = std::min(nextCr, nextLf);
-        line.end = line.contentEnd;
-        if (line.end < text.size()) {
-            const bool crLf = text[line.end] == '\r' && line.end + 1 < text.size() && text[line.end + 1] == '\n';
-            line.end += crLf ? 2 : 1;
-        }
-        m_lines.push_back(line);
-        position = line.end;
+    stored_format::IniLineReader lines(Text());
+    while (const std::optional<Line> line = lines.Next()) {
+        m_lines.push_back(*line);
     }
 }
 
@@ -138,14 +88,14 @@ void IniDocument::IndexSections()
     Section* open = nullptr;  // the indexed section that the current line belongs to
     for (std::size_t index = 0; index < m_lines.size(); ++index) {
         const std::string_view content = Content(m_lines[index]);
-        if (!IsHeader(content)) {
+        if (!IsSectionHeader(content)) {
             continue;
         }
         if (open != nullptr) {
             open->end = index;
             open = nullptr;
         }
-        if (const std::optional<std::string_view> name = HeaderName(content)) {
+        if (const std::optional<std::string_view> name = SectionHeaderName(content)) {
             const auto [entry, first] = m_sections.try_emplace(*name, Section{index, index + 1});
             open = first ? &entry->second : nullptr;
         }
@@ -156,8 +106,8 @@ void IniDocument::IndexSections()
     for (const auto& [name, section] : m_sections) {
         if (section.end - section.header > kWalkedSectionLines) {
             for (std::size_t index = section.header + 1; index < section.end; ++index) {
-                if (const std::optional<Entry> entry = ParseEntry(Content(m_lines[index]))) {
-                    m_keys.try_emplace(KeyInSection{section.header, entry->key}, index);
+                if (const std::optional<IniValueLine> entry = ParseValueLine(Content(m_lines[index]))) {
+                    m_keys.try_emplace(KeyInSection{section.header, entry->name}, index);
                 }
             }
         }
@@ -187,8 +137,8 @@ std::optional<std::size_t> IniDocument::FindKeyLine(const Section& section, std:
         return found == m_keys.end() ? std::nullopt : std::optional(found->second);
     }
     for (std::size_t index = section.header + 1; index < section.end; ++index) {
-        const std::optional<Entry> entry = ParseEntry(Content(m_lines[index]));
-        if (entry && entry->key == key) {
+        const std::optional<IniValueLine> entry = ParseValueLine(Content(m_lines[index]));
+        if (entry && entry->name == key) {
             return index;
         }
     }
@@ -211,7 +161,7 @@ std::optional<std::string_view> IniDocument::FindValue(std::string_view section,
     if (!line) {
         return std::nullopt;
     }
-    return ParseEntry(Content(m_lines[*line]))->value;
+    return ParseValueLine(Content(m_lines[*line]))->value;
 }
 
 std::optional<std::string> IniDocument::WithValue(std::string_view section, std::string_view key,
@@ -228,7 +178,7 @@ std::optional<std::string> IniDocument::WithValue(std::string_view section, std:
         return InsertedAfter(LastNonBlankLine(*found), line);
     }
     const Line& old = m_lines[*existing];
-    if (ParseEntry(Content(old))->value == value) {
+    if (ParseValueLine(Content(old))->value == value) {
         return std::nullopt;
     }
     return Spliced(Text(), old.begin, old.end, line);
@@ -245,8 +195,8 @@ std::optional<std::string> IniDocument::WithoutValue(std::string_view section, s
     std::size_t kept = 0;  // text before this position is in result or dropped
     for (std::size_t index = found->header + 1; index < found->end; ++index) {
         const Line& line = m_lines[index];
-        const std::optional<Entry> entry = ParseEntry(Content(line));
-        if (entry && entry->key == key) {
+        const std::optional<IniValueLine> entry = ParseValueLine(Content(line));
+        if (entry && entry->name == key) {
             result.append(Text(), kept, line.begin - kept);
             kept = line.end;
         }

@@ -1,13 +1,11 @@
 // Settings text in memory: the lines of one INI file with their raw bytes,
 // looked up and changed one value at a time without touching any other byte.
 //
-// Lines end at CR LF, at a lone LF or at a lone CR. A line beginning with '['
-// opens a section named by the bytes up to the first ']' (a '[' line without
-// ']' opens a section that no name finds); the section runs to the next line
-// beginning with '['. A value line holds its key after optional blanks or
-// tabs, then optional blanks, '=' and the value up to the line end. Lookups
-// take the first section of the name, byte for byte, and in it the first line
-// of the key. Every other line, damaged or not, is kept as it is.
+// Its lines are read as stored_format/ini_lines.h reads them: a header opens
+// a section (a '[' line without ']' opens a section that no name finds),
+// which runs to the next line beginning with '['. Lookups take the first
+// section of the name, byte for byte, and in it the first line of the key.
+// Every other line, damaged or not, is kept as it is.
 //
 // A document is parsed once, with an index of the first section of each name
 // (and, in a long section, of the first line of each key), so that a lookup
@@ -21,6 +19,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "stored_format/ini_lines.h"
 
 namespace refhost::settings {
 
@@ -45,11 +45,7 @@ public:
     std::optional<std::string> WithoutValue(std::string_view section, std::string_view key) const;
 
 private:
-    struct Line {
-        std::size_t begin = 0;
-        std::size_t contentEnd = 0;  // where the line end begins
-        std::size_t end = 0;         // after the line end
-    };
+    using Line = stored_format::IniLine;
     struct Section {
         std::size_t header = 0;  // line index of the '[' line
         std::size_t end = 0;     // one past the last line of its body

@@ -5,8 +5,8 @@
 
 #include "host/settings_store.h"
 #include "refhost/settings/code_page_1252.h"
-#include "refhost/settings/settings_name_rules.h"
-#include "settings/hex_number_reader.h"
+#include "stored_format/hex_numbers.h"
+#include "stored_format/stored_text.h"
 
 namespace refhost::settings {
 
@@ -16,7 +16,7 @@ std::optional<std::string> EncodeText(const void* data, DWORD length)
 {
     WideString text(length, WCHAR(0));
     std::memcpy(text.data(), data, std::size_t{length} * sizeof(WCHAR));
-    if (!IsSafeText(text)) {
+    if (!stored_format::HoldsOnlyStorableTextChars(text)) {
         return std::nullopt;
     }
     return ToCodePage1252(text);
@@ -38,17 +38,6 @@ bool DeliverText(std::string_view value, void* buffer, DWORD size)
 
 }  // namespace
 
-std::string FormatNumber(DWORD number)
-{
-    constexpr char digits[] = "0123456789ABCDEF";
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[number % 16]);
-        number /= 16;
-    } while (number != 0);
-    return text;
-}
-
 std::optional<std::string> EncodeValue(DWORD kind, const void* data, DWORD size)
 {
     if (data == nullptr) {
@@ -57,7 +46,7 @@ std::optional<std::string> EncodeValue(DWORD kind, const void* data, DWORD size)
     if (kind == SETTINGS_KIND_NUMBER && size == sizeof(DWORD)) {
         DWORD number = 0;
         std::memcpy(&number, data, sizeof number);
-        return FormatNumber(number);
+        return stored_format::FormatStoredNumber(number);
     }
     if (kind == SETTINGS_KIND_TEXT) {
         return EncodeText(data, size);
@@ -74,7 +63,7 @@ bool BufferCanHold(DWORD kind, DWORD size)
 bool DeliverValue(DWORD kind, std::string_view value, void* buffer, DWORD size)
 {
     if (kind == SETTINGS_KIND_NUMBER) {
-        const DWORD number = kmsettings::ReadHexNumber(value);
+        const DWORD number = stored_format::ReadStoredNumber(value);
         std::memcpy(buffer, &number, sizeof number);
         return true;
     }

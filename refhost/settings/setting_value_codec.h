@@ -12,12 +12,9 @@
 
 namespace refhost::settings {
 
-// The file text of a number: upper-case hexadecimal digits without prefix.
-std::string FormatNumber(DWORD number);
-
 // The file text of a caller's value, or nothing when it is refused: kind 0
 // needs a number at data and size 4; kind 1 a text of size characters that
-// IsSafeText accepts and code page 1252 holds exactly.
+// stored_format/stored_text.h takes into a value and code page 1252 holds exactly.
 std::optional<std::string> EncodeValue(DWORD kind, const void* data, DWORD size);
 
 // Whether a buffer of size bytes can take a value of the kind at all.

@@ -16,8 +16,9 @@
 #include "host/session.h"
 #include "refhost/settings/code_page_1252.h"
 #include "refhost/settings/setting_value_codec.h"
-#include "refhost/settings/settings_name_rules.h"
 #include "refhost/settings/store_state.h"
+#include "stored_format/stored_names.h"
+#include "stored_format/stored_text.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ std::optional<WideString> TextOf(const WCHAR* text)
 std::optional<ValueAddress> AddressOf(const WCHAR* section, const WCHAR* name, DWORD kind)
 {
     if (section == nullptr || name == nullptr || (kind != SETTINGS_KIND_NUMBER && kind != SETTINGS_KIND_TEXT) ||
-        !IsSafeSectionName(section) || !IsSafeValueName(name)) {
+        !stored_format::IsStorableSectionName(WideView(section)) ||
+        !stored_format::IsStorableValueName(WideView(name))) {
         return std::nullopt;
     }
     std::optional<std::string> sectionBytes = ToCodePage1252(section);
@@ -50,7 +52,8 @@ std::optional<ValueAddress> AddressOf(const WCHAR* section, const WCHAR* name, D
     if (!sectionBytes || !nameBytes) {
         return std::nullopt;
     }
-    nameBytes->append(kind == SETTINGS_KIND_NUMBER ? "_DW" : "_SZ");
+    nameBytes->append(kind == SETTINGS_KIND_NUMBER ? stored_format::kNumberSuffix.Narrow()
+                                                    : stored_format::kTextSuffix.Narrow());
     return ValueAddress{std::move(*sectionBytes), std::move(*nameBytes)};
 }
 

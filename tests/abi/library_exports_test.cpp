@@ -7,23 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "host/host_record.h"
-#include "host/session.h"
 #include "host/settings_store.h"
 #include "jog/jog_key_map_manager.h"
 #include "keyboard/key_map_manager.h"
 #include "platform/win32.h"
 #include "refhost/reference_host.h"
 #include "tests/keymap/key_presses.h"
-#include "tests/support/file_bytes.h"
+#include "tests/support/settings_folder.h"
 #include "tools/common/library_loader.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -90,7 +86,7 @@ TEST_F(LibraryExportsTest, SettingsReaderIsBoundByPlainNames)
     EXPECT_EQ(value, 0xDEADBEEFu);
 }
 
-// A host around the loaded library: settings folders with factory
+// A host around the loaded library: a settings folder with factory
 // assignments for "Editor" on the keyboard and on the jog, a host record, and
 // a command handler that records what fires.
 class HostedLibraryTest : public LibraryExportsTest {
@@ -99,15 +95,12 @@ protected:
     {
         ASSERT_TRUE(library.IsLoaded()) << library.Error();
         kmtest::KeyPresses::ReleaseModifierKeys();
-        const std::filesystem::path factory = BaseFolder() / "All users" / "Settings" / "Settings.ini";
-        std::filesystem::create_directories(UserFile().parent_path());
-        kmtest::WriteFileBytes(factory, "[KEYBOARD_FACTORY_Editor]\r\n"
-                                        "SHIFT_DW=1\r\nSHIFT_SZ=00000041:00000021;\r\n"
-                                        "[JOG_FACTORY_Editor]\r\n"
-                                        "SHIFT_DW=1\r\nSHIFT_SZ=00000041:00000031;\r\n");
-        const WideString base = kmtest::ToWide(BaseFolder());
-        CSiteManager::SetBasePath(base.c_str());
-        CSessionManager::SetCurrentUserPath(kmtest::ToWide(m_temp.Path() / "user").c_str());
+        m_folder.CreateFolders();
+        m_folder.Write(SETTINGS_SCOPE_ALL_USERS, "[KEYBOARD_FACTORY_Editor]\r\n"
+                                                 "SHIFT_DW=1\r\nSHIFT_SZ=00000041:00000021;\r\n"
+                                                 "[JOG_FACTORY_Editor]\r\n"
+                                                 "SHIFT_DW=1\r\nSHIFT_SZ=00000041:00000031;\r\n");
+        const WideString base = m_folder.WideBasePath();
         m_record.cbSize = sizeof m_record;
         m_record.dwVersion = KQMAIN_VERSION;
         std::copy(base.begin(), base.end(), m_record.szBasePath);
@@ -122,15 +115,10 @@ protected:
             }
         }
         RefHost_Reset();
-        CSessionManager::SetCurrentUserPath(nullptr);
-        CSiteManager::SetBasePath(nullptr);
         kmtest::KeyPresses::ReleaseModifierKeys();
     }
 
-    std::filesystem::path BaseFolder() const { return m_temp.Path() / "base"; }
-    std::filesystem::path UserFile() const { return m_temp.Path() / "user" / "Settings" / "Settings.ini"; }
-
-    std::string UserFileText() const { return kmtest::ReadFileBytes(UserFile()); }
+    std::string UserFileText() const { return m_folder.Read(SETTINGS_SCOPE_CURRENT_USER); }
 
     // The names that an exported enumeration reports, each with its title.
     std::vector<std::string> Enumerate(const std::string& decoratedClass) const
@@ -174,7 +162,7 @@ private:
     }
 
     inline static std::vector<std::string>* s_listed = nullptr;
-    kmtest::TempFolder m_temp;
+    kmtest::SettingsFolder m_folder;  // both paths point into it from construction to destruction
 };
 
 TEST_F(HostedLibraryTest, AHostDrivesBothManagersFromStartToStop)

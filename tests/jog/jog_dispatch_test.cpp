@@ -187,7 +187,7 @@ TEST_F(JogDispatchTest, CodesAreStoredWithTheirFlagBitsButLookedUpWithout)
 // A derived manager's top layer is the one DispatchVKey asks first.
 class InterceptingJogManager : public kmtest::TestJogManager {
 public:
-    using TestJogManager::TestJogManager;
+    using TestManagerOf::TestManagerOf;
     UINT DispatchTopLayerVKey(UINT message, UINT key, LONG keyData) override
     {
         ++calls;

@@ -1,7 +1,7 @@
-// The host around a jog manager under test: everything the keyboard
-// manager's tests have (settings folders, host record, recorded commands and
-// trace lines, a keyboard manager beside it) plus a jog manager. Every test
-// ends with UnregisterAll on both, so that no key map outlives it.
+// The host around a jog manager beside a keyboard manager, for the rules that
+// tell the two apart: everything the keyboard manager's tests have (settings
+// folder, host record, recorded commands and trace lines) plus a jog manager.
+// Every test ends with UnregisterAll on both, so that no key map outlives it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,45 +10,25 @@
 #include <string>
 #include <vector>
 
-#include "host/class_library.h"
-#include "jog/jog_key_code.h"
 #include "jog/jog_key_map_manager.h"
-#include "keymap/library_module.h"
+#include "keymap/input_families.h"
 #include "platform/win32.h"
-#include "tests/keyboard/manager_fixture.h"
+#include "tests/manager/manager_fixture.h"
 
 namespace kmtest {
 
-// A jog manager as a host derives it: it records the bottom layer, which
-// nothing in the library does, and shows the state members to the tests.
-class TestJogManager : public CJogKeyMapManager {
-public:
-    using CJogKeyMapManager::CJogKeyMapManager;
-
-    KeyMapPosition AddAndRecordBottomLayer()
-    {
-        CResourceScope resources(keymap::LibraryModuleHandle());
-        m_posBottomLayer = AddBottomLayer();
-        return m_posBottomLayer;
-    }
-
-    BOOL LayersAdded() const { return m_bLayersAdded; }
-    KeyMapPosition TopLayer() const { return m_posTopLayer; }
-    KeyMapPosition BottomLayer() const { return m_posBottomLayer; }
-};
-
-class JogManagerFixture : public ManagerFixture {
+class JogManagerFixture : public KeyboardManagerFixture {
 protected:
     void SetUp() override
     {
-        ManagerFixture::SetUp();
+        KeyboardManagerFixture::SetUp();
         m_jog = std::make_unique<TestJogManager>(g_pMain);
     }
 
     void TearDown() override
     {
         m_jog->UnregisterAll();
-        ManagerFixture::TearDown();
+        KeyboardManagerFixture::TearDown();
     }
 
     TestJogManager& JogManager() { return *m_jog; }

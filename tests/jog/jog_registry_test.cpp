@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/jog/jog_manager_fixture.h"
-#include "tests/keyboard/registration_steps.h"
+#include "tests/manager/registration_steps.h"
 
 namespace {
 

@@ -1,19 +1,20 @@
-// Key dispatch. DispatchVKey fires the named module's command, else the
-// recorded and switched-on bottom layer's, and never the top layer's;
-// DispatchTopLayerVKey fires only the switched-on top layer's; IsKeyHandled
-// asks only the focused module's own key map and fires nothing.
+// Keyboard key dispatch. DispatchVKey fires the named module's command, else
+// the recorded and switched-on bottom layer's, and never the top layer's;
+// IsKeyHandled asks only the focused module's own key map under the held
+// modifiers and fires nothing. What both managers share is in
+// tests/manager/dispatch_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/keyboard/manager_fixture.h"
+#include "tests/manager/dispatch_fixture.h"
 
 namespace {
 
 using kmtest::W;
 
 constexpr UINT kKeyDown = 0x0100;  // WM_KEYDOWN
-constexpr LONG kKeyData = 0x001E0001;
+constexpr LONG kKeyData = kmtest::kDispatchKeyData;
 
 // The key data of a key whose scan code is scanCode.
 constexpr LONG ScanCodeData(UINT scanCode)
@@ -21,47 +22,7 @@ constexpr LONG ScanCodeData(UINT scanCode)
     return static_cast<LONG>((scanCode << 16) | 1u);
 }
 
-class DispatchTest : public kmtest::ManagerFixture {
-protected:
-    // Editor: 'A' gives 1, Shift+'A' 2. Top layer: 'T' gives the Viewer's 0x31
-    // and 'B' the Editor's 0x32. Bottom layer: 'A', 'B' and 'C' give the
-    // Viewer's 0x21, 0x22 and 0x23.
-    void SetUp() override
-    {
-        ManagerFixture::SetUp();
-        WriteFile(FactoryFile(), "[KEYBOARD_FACTORY_Editor]\r\n"
-                                 "NONE_DW=1\r\nNONE_SZ=00000041:00000001;\r\n"
-                                 "SHIFT_DW=1\r\nSHIFT_SZ=00000041:00000002;\r\n"
-                                 "[KEYBOARD_FACTORY_TopLayer]\r\n"
-                                 "NONE_DW=2\r\nNONE_SZ=Viewer 00000054:00000031;Editor 00000042:00000032;\r\n"
-                                 "[KEYBOARD_FACTORY_BottomLayer]\r\n"
-                                 "NONE_DW=3\r\nNONE_SZ=Viewer 00000041:00000021;Viewer 00000042:00000022;"
-                                 "Viewer 00000043:00000023;\r\n");
-        ASSERT_EQ(1, Register("Editor"));
-        ASSERT_EQ(1, Register("Viewer"));
-        m_bottomLayer = Manager().AddAndRecordBottomLayer();
-        ASSERT_NE(nullptr, m_bottomLayer);
-    }
-
-    void ExpectFiredOnce(const char* module, UINT cmd, WPARAM key, LPARAM keyData)
-    {
-        ASSERT_EQ(1u, m_fired.size());
-        const kmtest::FiredCommand& fired = m_fired[0];
-        EXPECT_EQ(W(module), fired.module);
-        EXPECT_EQ(cmd, fired.cmd);
-        EXPECT_EQ(1, fired.toggle);
-        EXPECT_EQ(0, fired.reserved);
-        EXPECT_EQ(nullptr, fired.message.hwnd);
-        EXPECT_EQ(kKeyDown, fired.message.message);
-        EXPECT_EQ(key, fired.message.wParam);
-        EXPECT_EQ(keyData, fired.message.lParam);
-        EXPECT_EQ(0u, fired.message.time);
-        EXPECT_EQ(0, fired.message.pt.x);
-        EXPECT_EQ(0, fired.message.pt.y);
-    }
-
-    KeyMapPosition m_bottomLayer = nullptr;
-};
+class DispatchTest : public kmtest::DispatchFixtureOf<kmtest::KeyboardManagerUnderTest> {};
 
 TEST_F(DispatchTest, DispatchVKeyAsksTheModuleThenTheBottomLayerButNeverTheTopLayer)
 {
@@ -113,26 +74,6 @@ TEST_F(DispatchTest, TheCombinationHeldDuringTheCallAndTheCheckedStateCount)
     EXPECT_EQ(0, m_fired[0].toggle) << "a checked command toggles with 0";
 }
 
-TEST_F(DispatchTest, TheTopLayerActsOnlyWhileItExistsAndIsSwitchedOn)
-{
-    EXPECT_EQ(0u, Host().DispatchTopLayerVKey(kKeyDown, 'T', kKeyData)) << "switched off";
-    EXPECT_TRUE(m_fired.empty());
-
-    Host().EnableGlobalLayer(KMF_TOPLAYER, TRUE);
-    EXPECT_EQ(0x31u, Host().DispatchTopLayerVKey(kKeyDown, 'T', kKeyData));
-    ExpectFiredOnce("Viewer", 0x31, 'T', kKeyData);
-    ResetHost();
-    EXPECT_EQ(0u, Host().DispatchTopLayerVKey(kKeyDown, 'A', kKeyData)) << "the layer assigns no 'A'";
-    EXPECT_TRUE(m_fired.empty());
-
-    Manager().UnregisterAll();
-    EXPECT_EQ(0u, Host().DispatchTopLayerVKey(kKeyDown, 'T', kKeyData)) << "no layer";
-    ASSERT_EQ(1, Register("Editor"));
-    EXPECT_EQ(0u, Host().DispatchTopLayerVKey(kKeyDown, 'T', kKeyData)) << "a new layer starts switched off";
-    Host().EnableGlobalLayer(KMF_TOPLAYER, TRUE);
-    EXPECT_EQ(0x31u, Host().DispatchTopLayerVKey(kKeyDown, 'T', kKeyData));
-}
-
 TEST_F(DispatchTest, IsKeyHandledAnswersForTheFocusedModulesOwnKeyMapOnly)
 {
     struct Case {
@@ -167,14 +108,6 @@ TEST_F(DispatchTest, IsKeyHandledAnswersForTheFocusedModulesOwnKeyMapOnly)
         EXPECT_EQ(c.expected, Host().IsKeyHandled(kKeyDown, c.key, c.keyData));
     }
     EXPECT_TRUE(m_fired.empty()) << "nothing is fired";
-}
-
-TEST_F(DispatchTest, IsKeyHandledNeedsAHostRecord)
-{
-    RefHost_SetFocusModule(TEXT("Editor"));
-    kmtest::TestManager withoutRecord(nullptr);
-    EXPECT_EQ(0, withoutRecord.IsKeyHandled(kKeyDown, 'A', kKeyData));
-    EXPECT_EQ(1, Host().IsKeyHandled(kKeyDown, 'A', kKeyData));
 }
 
 // A command that closes the key map dispatching it, or every key map: the
@@ -221,27 +154,6 @@ TEST_F(DispatchTest, ACommandMayUnregisterTheKeyMapThatFiredIt)
                                                   : Host().DispatchTopLayerVKey(kKeyDown, c.key, kKeyData));
         EXPECT_EQ(0, Manager().CallIsModuleStillRegistered(c.closes != nullptr ? c.closes : TEXT("Editor")));
     }
-}
-
-// A derived manager's lookup is the one IsKeyHandled uses.
-class RenumberingManager : public kmtest::TestManager {
-public:
-    using TestManager::TestManager;
-    UINT GetCmdFromVKeyCode(const WCHAR* module, UINT modifier, UINT key, WCHAR* buffer, UINT length) override
-    {
-        lastModule = module;
-        return CKeyMapManager::GetCmdFromVKeyCode(module, modifier, key, buffer, length) + 100;
-    }
-    keymap::WideString lastModule;
-};
-
-TEST_F(DispatchTest, IsKeyHandledLooksUpThroughTheVirtualTable)
-{
-    RefHost_SetFocusModule(TEXT("Editor"));
-    RenumberingManager derived(g_pMain);
-    CBaseKeyMapManager& host = derived;
-    EXPECT_EQ(101, host.IsKeyHandled(kKeyDown, 'A', kKeyData));
-    EXPECT_EQ(W("Editor"), derived.lastModule);
 }
 
 }  // namespace

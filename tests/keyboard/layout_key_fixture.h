@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "tests/keyboard/manager_fixture.h"
+#include "tests/manager/manager_fixture.h"
 
 namespace kmtest {
 
@@ -28,7 +28,7 @@ inline std::string Hex8(UINT value)
     return text;
 }
 
-class SpecialKeyFixture : public ManagerFixture {
+class SpecialKeyFixture : public KeyboardManagerFixture {
 protected:
     // Editor: the special key under NONE (1) and SHIFT (3) beside 'A' (2) for
     // the user; under CTRL (4) beside 'B' (5) and under NONE (6) in the
@@ -51,7 +51,7 @@ protected:
 
     void SetUp() override
     {
-        ManagerFixture::SetUp();
+        KeyboardManagerFixture::SetUp();
         m_special = SpecialKey();
         ASSERT_NE(0u, m_special) << "the layout has a key at scan code 0x29";
         WriteSettings(m_special);

@@ -5,9 +5,8 @@
 
 #include <memory>
 
-#include "jog/jog_global_key_map.h"
-#include "jog/jog_module_key_map.h"
-#include "keymap/module_key_map.h"
+#include "jog/jog_key_maps.h"
+#include "keyboard/keyboard_key_maps.h"
 #include "tests/keymap/key_map_fixture.h"
 
 namespace {
@@ -33,8 +32,8 @@ TEST_F(JogKeyMapTest, DispatchTakesTheCombinationFromTheCodeAndPassesTheRecordUn
         {"both bits: SHIFTCTRL", 0x30000041, 14},
         {"bits 30 and 31 carry nothing", 0xC0000041, 10},
     };
-    CJogModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
-    CJogGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
+    jog::CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
+    jog::CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
     for (const UINT modifier : {0u, 1u, 2u, 4u}) {
         ASSERT_EQ(module.SetKeyCode(nullptr, modifier, 0x41, 10 + modifier), 1);
         ASSERT_EQ(global.SetKeyCode(TEXT("Mixer"), modifier, 0x41, 10 + modifier), 1);
@@ -58,7 +57,7 @@ TEST_F(JogKeyMapTest, DispatchTakesTheCombinationFromTheCodeAndPassesTheRecordUn
 
 TEST_F(JogKeyMapTest, ProcessKeyCodeIsAnOrdinaryJogKey)
 {
-    CJogModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
+    jog::CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
     ASSERT_EQ(module.SetKeyCode(nullptr, 0, VK_PROCESSKEY, 7), 1);
     MSG record = kmtest::KeyRecord(VK_PROCESSKEY, 0x1E << 16);
     EXPECT_EQ(module.DispatchKey(&record), 7u);
@@ -67,7 +66,7 @@ TEST_F(JogKeyMapTest, ProcessKeyCodeIsAnOrdinaryJogKey)
 
 TEST_F(JogKeyMapTest, StoredCodesKeepTheirFlagBitsWhileLookupsStripThem)
 {
-    CJogModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
+    jog::CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
     ASSERT_EQ(module.SetKeyCode(nullptr, 0, 0x41, 1), 1);
     ASSERT_EQ(module.SetKeyCode(nullptr, 0, 0x10000042, 2), 1);
     EXPECT_EQ(module.GetCmdFromVKeyCode(0, 0xF0000041, nullptr, 0), 1u);
@@ -80,9 +79,9 @@ TEST_F(JogKeyMapTest, StoredCodesKeepTheirFlagBitsWhileLookupsStripThem)
 TEST_F(JogKeyMapTest, JogAndKeyboardKeyMapsOfOneNameKeepSeparateSections)
 {
     WriteFile(FactoryFile(), "[JOG_FACTORY_Editor]\r\nSHIFT_DW=1\r\nSHIFT_SZ=00000041:00000002;\r\n");
-    CJogModuleKeyMap jog(0, nullptr, TEXT("Editor"), nullptr, 0);
-    CModuleKeyMap keyboard(0, nullptr, TEXT("Editor"), nullptr, 0);
-    CJogGlobalKeyMap jogLayer(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
+    jog::CModuleKeyMap jog(0, nullptr, TEXT("Editor"), nullptr, 0);
+    keyboard::CModuleKeyMap keyboard(0, nullptr, TEXT("Editor"), nullptr, 0);
+    jog::CGlobalKeyMap jogLayer(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
     ASSERT_EQ(jog.SetKeyCode(nullptr, 0, 0x41, 0x11), 1);
     ASSERT_EQ(keyboard.SetKeyCode(nullptr, 0, 0x41, 0x22), 1);
     ASSERT_EQ(jogLayer.SetKeyCode(TEXT("M"), 0, 0x41, 0x33), 1);
@@ -95,11 +94,11 @@ TEST_F(JogKeyMapTest, JogAndKeyboardKeyMapsOfOneNameKeepSeparateSections)
     EXPECT_THAT(file, HasSubstr("[KEYBOARD_Editor]\r\nNONE_SZ=00000041:00000022;\r\nNONE_DW=1\r\n"));
     EXPECT_THAT(file, HasSubstr("[JOG_TopLayer]\r\nNONE_SZ=M 00000041:00000033;\r\nNONE_DW=1\r\n"));
 
-    CJogModuleKeyMap reloaded(0, nullptr, TEXT("Editor"), nullptr, 0);
+    jog::CModuleKeyMap reloaded(0, nullptr, TEXT("Editor"), nullptr, 0);
     reloaded.LoadKeyMap();
     EXPECT_EQ(reloaded.GetCmdFromVKeyCode(0, 0x41, nullptr, 0), 0x11u);
     EXPECT_EQ(reloaded.GetCmdFromVKeyCode(1, 0x41, nullptr, 0), 2u) << "factory fallback from JOG_FACTORY_";
-    CModuleKeyMap keyboardReloaded(0, nullptr, TEXT("Editor"), nullptr, 0);
+    keyboard::CModuleKeyMap keyboardReloaded(0, nullptr, TEXT("Editor"), nullptr, 0);
     keyboardReloaded.LoadKeyMap();
     EXPECT_EQ(keyboardReloaded.GetCmdFromVKeyCode(1, 0x41, nullptr, 0), 0u);
 }

@@ -5,8 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "keymap/global_key_map.h"
-#include "keymap/module_key_map.h"
+#include "keyboard/keyboard_key_maps.h"
 #include "tests/keymap/key_map_fixture.h"
 
 namespace {
@@ -38,9 +37,9 @@ TEST_F(KeyDispatchTest, FiresInTheOwningModuleWithTheToggleOfItsCheckedState)
         ResetCommands();
         std::unique_ptr<CBaseKeyMap> keyMap;
         if (c.global) {
-            keyMap = std::make_unique<CGlobalKeyMap>(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
+            keyMap = std::make_unique<keyboard::CGlobalKeyMap>(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
         } else {
-            keyMap = std::make_unique<CModuleKeyMap>(0, nullptr, TEXT("Editor"), nullptr, 0);
+            keyMap = std::make_unique<keyboard::CModuleKeyMap>(0, nullptr, TEXT("Editor"), nullptr, 0);
         }
         ASSERT_EQ(keyMap->SetKeyCode(c.global ? TEXT("Mixer") : nullptr, 0, 'K', 0x12C), 1);
         if (c.checkedModule) {
@@ -61,8 +60,8 @@ TEST_F(KeyDispatchTest, FiresInTheOwningModuleWithTheToggleOfItsCheckedState)
 
 TEST_F(KeyDispatchTest, FiresNothingForCommandZeroOrAnUnassignedKey)
 {
-    CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
-    CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
+    keyboard::CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
+    keyboard::CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
     ASSERT_EQ(module.SetKeyCode(nullptr, 0, 'K', 0), 1);
     ASSERT_EQ(global.SetKeyCode(TEXT("Mixer"), 0, 'K', 0), 1);
     for (CBaseKeyMap* keyMap : {static_cast<CBaseKeyMap*>(&module), static_cast<CBaseKeyMap*>(&global)}) {
@@ -77,7 +76,7 @@ TEST_F(KeyDispatchTest, FiresNothingForCommandZeroOrAnUnassignedKey)
 TEST_F(KeyDispatchTest, GlobalEntryWithTheLongestOwnerFiresUnderItsWholeName)
 {
     const WideString owner(99, WCHAR('m'));
-    CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
+    keyboard::CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
     ASSERT_EQ(global.SetKeyCode(owner.c_str(), 0, VK_F1, 3), 1);
     MSG record = kmtest::KeyRecord(VK_F1);
     EXPECT_EQ(global.DispatchKey(&record), 3u);
@@ -97,8 +96,8 @@ TEST_F(KeyDispatchTest, InputMethodKeyIsLookedUpAndFiredAsTheKeyOfItsScanCode)
         {"scan code of A", 0x1E << 16 | 1, 'A'},
         {"scan code of no key: key 0", 0x00 << 16 | 1, 0},
     };
-    CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
-    CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
+    keyboard::CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
+    keyboard::CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
     for (const ScanCodeCase& c : cases) {
         ASSERT_EQ(module.SetKeyCode(nullptr, 0, static_cast<UINT>(c.key), 0x21), 1);
         ASSERT_EQ(global.SetKeyCode(TEXT("Mixer"), 0, static_cast<UINT>(c.key), 0x22), 1);
@@ -119,7 +118,7 @@ TEST_F(KeyDispatchTest, InputMethodKeyIsLookedUpAndFiredAsTheKeyOfItsScanCode)
 
 TEST_F(KeyDispatchTest, LooksTheKeyUpUnderTheModifiersHeldAtDispatch)
 {
-    CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
+    keyboard::CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
     ASSERT_EQ(module.SetKeyCode(nullptr, 1, 'K', 0x51), 1);  // SHIFT only
     kmtest::KeyPresses keys;
 

@@ -8,8 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "keymap/global_key_map.h"
-#include "keymap/module_key_map.h"
+#include "keyboard/keyboard_key_maps.h"
 #include "tests/keymap/key_map_fixture.h"
 
 namespace {
@@ -23,9 +22,10 @@ struct KeyMapKind {
 };
 
 const KeyMapKind kKinds[] = {
-    {"module key map", [] { return std::make_unique<CModuleKeyMap>(7, nullptr, TEXT("Editor"), TEXT("Ed"), 3); }},
+    {"module key map",
+     [] { return std::make_unique<keyboard::CModuleKeyMap>(7, nullptr, TEXT("Editor"), TEXT("Ed"), 3); }},
     {"global key map",
-     [] { return std::make_unique<CGlobalKeyMap>(0, nullptr, TEXT("TopLayer"), TEXT("Global"), 0x10000); }},
+     [] { return std::make_unique<keyboard::CGlobalKeyMap>(0, nullptr, TEXT("TopLayer"), TEXT("Global"), 0x10000); }},
 };
 
 constexpr WCHAR kGuard = WCHAR('#');
@@ -78,7 +78,7 @@ TEST(KeyMapEditingTest, AssignmentsLiveInTheTableOfTheirModifierIndex)
 
 TEST(KeyMapEditingTest, KeepsTheIdentityGivenAtConstruction)
 {
-    const CModuleKeyMap module(7, nullptr, TEXT("Editor"), nullptr, 3);
+    const keyboard::CModuleKeyMap module(7, nullptr, TEXT("Editor"), nullptr, 3);
     EXPECT_EQ(WideString(module.GetName()), W("Editor"));
     EXPECT_EQ(WideString(module.GetTitle()), W(""));
     EXPECT_EQ(module.GetID(), 7u);
@@ -128,8 +128,8 @@ const BufferCase kBufferCases[] = {
 
 TEST(KeyMapEditingTest, NameBufferIsAlwaysTerminatedAndNeverOverrun)
 {
-    CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
-    CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0);
+    keyboard::CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
+    keyboard::CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0);
     ASSERT_EQ(module.SetKeyCode(nullptr, 0, 0x41, 5), 1);
     ASSERT_EQ(global.SetKeyCode(TEXT("Editor"), 0, 0x41, 5), 1);
     for (CBaseKeyMap* keyMap : {static_cast<CBaseKeyMap*>(&module), static_cast<CBaseKeyMap*>(&global)}) {
@@ -152,8 +152,8 @@ TEST(KeyMapEditingTest, NameBufferIsAlwaysTerminatedAndNeverOverrun)
 
 TEST(KeyMapEditingTest, KeyWithoutAssignmentNamesTheModuleOnlyForAModuleKeyMap)
 {
-    CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
-    CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0);
+    keyboard::CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
+    keyboard::CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0);
     std::array<WCHAR, 8> buffer;
     buffer.fill(kGuard);
     EXPECT_EQ(module.GetCmdFromVKeyCode(0, 0x41, buffer.data(), 8), 0u);
@@ -194,21 +194,21 @@ TEST(KeyMapEditingTest, GlobalLayerStoresOnlyOwnersThatReadBackFromTheSettingsFi
     };
     for (const OwnerCase& c : cases) {
         SCOPED_TRACE(c.what);
-        CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0);
+        keyboard::CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0);
         ASSERT_EQ(global.SetKeyCode(TEXT("Before"), 0, 0x41, 1), 1);
         EXPECT_EQ(global.SetKeyCode(c.owner.c_str(), 0, 0x41, 2), c.stored ? 1 : 0);
         std::array<WCHAR, 100> buffer{};
         EXPECT_EQ(global.GetCmdFromVKeyCode(0, 0x41, buffer.data(), 100), c.stored ? 2u : 1u);
         EXPECT_EQ(WideString(buffer.data()), c.stored ? c.owner : W("Before")) << "a refusal keeps the assignment";
     }
-    CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0);
+    keyboard::CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0);
     EXPECT_EQ(global.SetKeyCode(nullptr, 0, 0x41, 2), 0) << "null owner";
     EXPECT_EQ(global.GetCmdFromVKeyCode(0, 0x41, nullptr, 0), 0u);
 }
 
 TEST(KeyMapEditingTest, GlobalEntryIsReplacedWhole)
 {
-    CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0);
+    keyboard::CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0);
     ASSERT_EQ(global.SetKeyCode(TEXT("LongModuleName"), 0, 0x41, 1), 1);
     ASSERT_EQ(global.SetKeyCode(TEXT("M"), 0, 0x41, 2), 1);
     ASSERT_EQ(global.SetKeyCode(TEXT("Other"), 1, 0x41, 3), 1);

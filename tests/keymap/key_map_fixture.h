@@ -1,6 +1,7 @@
-// The host around the key maps under test: a temporary user folder and base
-// folder for the settings files, a host record as g_pMain, and a command
-// handler that records every fired command. Everything is reset afterwards.
+// The host around the key maps under test: a settings folder (user and base
+// folders for the settings files, tests/support/settings_folder.h), a host
+// record as g_pMain, and a command handler that records every fired command.
+// Everything is reset afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@
 #include "settings/settings_reader.h"
 #include "tests/keymap/key_presses.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/settings_folder.h"
 
 namespace kmtest {
 
@@ -39,11 +40,8 @@ protected:
     {
         KeyPresses::ReleaseModifierKeys();
         MapperCacheUserProfile(0);
-        std::filesystem::create_directories(UserFile().parent_path());
-        std::filesystem::create_directories(FactoryFile().parent_path());
-        CSessionManager::SetCurrentUserPath(ToWide(UserFolder()).c_str());
-        const WideString base = ToWide(BaseFolder());
-        CSiteManager::SetBasePath(base.c_str());
+        m_folder.CreateFolders();
+        const WideString base = m_folder.WideBasePath();
         m_record.cbSize = sizeof m_record;
         m_record.dwVersion = KQMAIN_VERSION;
         std::copy(base.begin(), base.end(), m_record.szBasePath);
@@ -56,8 +54,6 @@ protected:
         RefHost_Reset();
         MapperCacheUserProfile(0);
         g_pMain = nullptr;
-        CSessionManager::SetCurrentUserPath(nullptr);
-        CSiteManager::SetBasePath(nullptr);
         KeyPresses::ReleaseModifierKeys();
     }
 
@@ -69,10 +65,10 @@ protected:
         m_fired.clear();
     }
 
-    std::filesystem::path UserFolder() const { return m_temp.Path() / "user"; }
-    std::filesystem::path BaseFolder() const { return m_temp.Path() / "base"; }
-    std::filesystem::path UserFile() const { return UserFolder() / "Settings" / "Settings.ini"; }
-    std::filesystem::path FactoryFile() const { return BaseFolder() / "All users" / "Settings" / "Settings.ini"; }
+    std::filesystem::path UserFolder() const { return m_folder.UserFolder(); }
+    std::filesystem::path BaseFolder() const { return m_folder.BaseFolder(); }
+    std::filesystem::path UserFile() const { return m_folder.UserFile(); }
+    std::filesystem::path FactoryFile() const { return m_folder.FactoryFile(); }
 
     // A settings file written by hand: the bytes as they stand, CR LF included.
     static void WriteFile(const std::filesystem::path& file, std::string_view bytes) { WriteFileBytes(file, bytes); }
@@ -89,7 +85,7 @@ private:
         return 1;
     }
 
-    TempFolder m_temp;
+    SettingsFolder m_folder;  // both paths point into it from construction to destruction
     tagKQMain m_record{};
 };
 

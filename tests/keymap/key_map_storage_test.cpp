@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "keymap/global_key_map.h"
-#include "keymap/module_key_map.h"
+#include "keyboard/keyboard_key_maps.h"
 #include "refhost/reference_host.h"
 #include "tests/keymap/key_map_fixture.h"
 
@@ -31,17 +30,17 @@ std::string Hex(DWORD value)
 }
 
 // A table's assignments in iteration order: "1B=5 41=12C", or "M:70=10" with owners.
-std::string Describe(const CModuleKeyMap::Table& table)
+std::string Describe(const keyboard::CModuleKeyMap::Table& table)
 {
     std::string text;
     table.ForEach([&text](DWORD key, DWORD cmd) { text += (text.empty() ? "" : " ") + Hex(key) + "=" + Hex(cmd); });
     return text;
 }
 
-std::string Describe(const CGlobalKeyMap::Table& table)
+std::string Describe(const keyboard::CGlobalKeyMap::Table& table)
 {
     std::string text;
-    table.ForEach([&text](DWORD key, const KeyCommandEntry& entry) {
+    table.ForEach([&text](DWORD key, const keymap::KeyCommandEntry& entry) {
         text += (text.empty() ? "" : " ") + kmtest::Narrow(entry.szModule) + ":" + Hex(key) + "=" + Hex(entry.dwCmd);
     });
     return text;
@@ -78,11 +77,11 @@ protected:
 
 TEST_F(KeyMapStorageTest, SavesTheExactListTexts)
 {
-    CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
+    keyboard::CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
     ASSERT_EQ(module.SetKeyCode(nullptr, 0, 0x41, 0x12C), 1);
     ASSERT_EQ(module.SetKeyCode(nullptr, 0, 0x1B, 5), 1);
     module.SaveKeyMap();
-    CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
+    keyboard::CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
     ASSERT_EQ(global.SetKeyCode(TEXT("M"), 0, 0x70, 0x10), 1);
     global.SaveKeyMap();
 
@@ -102,14 +101,14 @@ TEST_F(KeyMapStorageTest, SavesTheExactListTexts)
 
 TEST_F(KeyMapStorageTest, SavedTablesReadBackWithTheCacheOffAndOn)
 {
-    CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
+    keyboard::CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
     ASSERT_EQ(module.SetKeyCode(nullptr, 0, 0x41, 0x12C), 1);
     ASSERT_EQ(module.SetKeyCode(nullptr, 0, 0x1B, 5), 1);
     ASSERT_EQ(module.SetKeyCode(nullptr, 7, 0xFFFFFFFF, 0xFFFFFFFF), 1);
     ASSERT_EQ(module.SetKeyCode(nullptr, 3, 0x70, 0), 1);
     module.SaveKeyMap();
     // An owner with '[' stands before further values of its section.
-    CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
+    keyboard::CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
     ASSERT_EQ(global.SetKeyCode(TEXT("Mix[2]"), 0, 0x70, 0x10), 1);
     ASSERT_EQ(global.SetKeyCode(TEXT("M"), 1, 0x71, 0x11), 1);
     ASSERT_EQ(global.SetKeyCode(TEXT("M"), 5, 0x72, 0x12), 1);
@@ -122,10 +121,10 @@ TEST_F(KeyMapStorageTest, SavedTablesReadBackWithTheCacheOffAndOn)
         MapperCacheUserProfile(cache);
         for (UINT modifier = 0; modifier < 8; ++modifier) {
             SCOPED_TRACE(modifier);
-            EXPECT_EQ(LoadUserTable<CModuleKeyMap>(TEXT("Editor"), modifier), moduleTables[modifier]);
-            EXPECT_EQ(LoadUserTable<CGlobalKeyMap>(TEXT("TopLayer"), modifier), globalTables[modifier]);
+            EXPECT_EQ(LoadUserTable<keyboard::CModuleKeyMap>(TEXT("Editor"), modifier), moduleTables[modifier]);
+            EXPECT_EQ(LoadUserTable<keyboard::CGlobalKeyMap>(TEXT("TopLayer"), modifier), globalTables[modifier]);
         }
-        CGlobalKeyMap loaded(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
+        keyboard::CGlobalKeyMap loaded(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
         loaded.LoadKeyMap();
         WCHAR owner[100] = {};
         EXPECT_EQ(loaded.GetCmdFromVKeyCode(0, 0x70, owner, 100), 0x10u);
@@ -138,12 +137,12 @@ TEST_F(KeyMapStorageTest, SavedTablesReadBackWithTheCacheOffAndOn)
 TEST_F(KeyMapStorageTest, SavingClearsTheCacheSoThatTheNextLoadSeesTheSave)
 {
     MapperCacheUserProfile(1);
-    CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
+    keyboard::CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
     module.LoadKeyMap();
     ASSERT_EQ(module.SetKeyCode(nullptr, 2, 0x41, 9), 1);
     module.SaveKeyMap();
 
-    CModuleKeyMap reloaded(0, nullptr, TEXT("Editor"), nullptr, 0);
+    keyboard::CModuleKeyMap reloaded(0, nullptr, TEXT("Editor"), nullptr, 0);
     reloaded.LoadKeyMap();
     EXPECT_EQ(reloaded.GetCmdFromVKeyCode(2, 0x41, nullptr, 0), 9u);
 }
@@ -173,7 +172,7 @@ TEST_F(KeyMapStorageTest, LoadFallsBackToTheFactorySectionTableByTable)
     for (const int cache : kCacheModes) {
         SCOPED_TRACE(cache ? "cache on" : "cache off");
         MapperCacheUserProfile(cache);
-        CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
+        keyboard::CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
         ASSERT_EQ(module.SetKeyCode(nullptr, 0, 0x99, 0x77), 1);
         module.LoadKeyMap();
         for (const LookupCase& c : expected) {
@@ -192,9 +191,9 @@ TEST_F(KeyMapStorageTest, CountWithoutListLoadsNothingAndNoFactoryTable)
         SCOPED_TRACE(cache ? "cache on" : "cache off");
         MapperCacheUserProfile(cache);
         int result = -1;
-        EXPECT_EQ(LoadUserTable<CModuleKeyMap>(TEXT("Editor"), 0, &result), "");
+        EXPECT_EQ(LoadUserTable<keyboard::CModuleKeyMap>(TEXT("Editor"), 0, &result), "");
         EXPECT_EQ(result, 1);
-        CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
+        keyboard::CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
         module.LoadKeyMap();
         EXPECT_EQ(module.GetCmdFromVKeyCode(0, 0x41, nullptr, 0), 0u);
         EXPECT_EQ(module.GetCmdFromVKeyCode(1, 0x41, nullptr, 0), 2u);
@@ -207,7 +206,7 @@ TEST_F(KeyMapStorageTest, CountWithoutListLoadsNothingAndNoFactoryTable)
 // table then loaded empty, without its factory fallback, for good.
 TEST_F(KeyMapStorageTest, EveryOwnerALayerAcceptsIsSavedWithItsWholeTable)
 {
-    CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
+    keyboard::CGlobalKeyMap global(0, nullptr, TEXT("TopLayer"), nullptr, 0x10000);
     ASSERT_EQ(global.SetKeyCode(TEXT("x=y"), 0, 0x70, 1), 1);
     ASSERT_EQ(global.SetKeyCode(TEXT("Mix"), 0, 0x71, 2), 1);
     ASSERT_EQ(global.SetKeyCode(TEXT("a;b[c]=d"), 1, 0x72, 3), 1);
@@ -215,8 +214,8 @@ TEST_F(KeyMapStorageTest, EveryOwnerALayerAcceptsIsSavedWithItsWholeTable)
     for (const int cache : kCacheModes) {
         SCOPED_TRACE(cache ? "cache on" : "cache off");
         MapperCacheUserProfile(cache);
-        EXPECT_EQ(LoadUserTable<CGlobalKeyMap>(TEXT("TopLayer"), 0), "x=y:70=1 Mix:71=2");
-        EXPECT_EQ(LoadUserTable<CGlobalKeyMap>(TEXT("TopLayer"), 1), "a;b[c]=d:72=3");
+        EXPECT_EQ(LoadUserTable<keyboard::CGlobalKeyMap>(TEXT("TopLayer"), 0), "x=y:70=1 Mix:71=2");
+        EXPECT_EQ(LoadUserTable<keyboard::CGlobalKeyMap>(TEXT("TopLayer"), 1), "a;b[c]=d:72=3");
         MapperCacheUserProfile(0);
     }
 }
@@ -236,7 +235,7 @@ TEST_F(KeyMapStorageTest, ATableTheStoreCannotWriteKeepsItsStoredCountAndTellsTh
         &trace);
     // A folder where the settings file should be: no write can replace it.
     std::filesystem::create_directories(UserFile());
-    CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
+    keyboard::CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
     ASSERT_EQ(module.SetKeyCode(nullptr, 0, 0x41, 5), 1);
     module.SaveKeyMap();
     RefHost_SetTraceSink(nullptr, nullptr);
@@ -256,7 +255,7 @@ TEST_F(KeyMapStorageTest, RestoringReplacesEveryTableWithItsFactoryTableAndLeave
         "NONE_DW=1\r\nNONE_SZ=00000042:00000011;\r\n"
         "ALT_DW=1\r\nALT_SZ=00000042:00000014;\r\n";
     WriteFile(UserFile(), user);
-    CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
+    keyboard::CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
     module.LoadKeyMap();
     ASSERT_EQ(module.GetCmdFromVKeyCode(3, 0x42, nullptr, 0), 0x14u);
 
@@ -273,16 +272,16 @@ TEST_F(KeyMapStorageTest, SavingAnEmptyTableStoresCountZeroAndDeletesTheList)
 {
     WriteEditorFactory();
     WriteFile(UserFile(), "[KEYBOARD_Editor]\r\nNONE_DW=1\r\nNONE_SZ=00000042:00000011;\r\n");
-    CModuleKeyMap empty(0, nullptr, TEXT("Editor"), nullptr, 0);
+    keyboard::CModuleKeyMap empty(0, nullptr, TEXT("Editor"), nullptr, 0);
     empty.SaveKeyMap();
 
     const std::string file = ReadFile(UserFile());
     EXPECT_THAT(file, HasSubstr("\r\nNONE_DW=0\r\n"));
     EXPECT_THAT(file, Not(HasSubstr("NONE_SZ")));
     int result = -1;
-    EXPECT_EQ(LoadUserTable<CModuleKeyMap>(TEXT("Editor"), 0, &result), "");
+    EXPECT_EQ(LoadUserTable<keyboard::CModuleKeyMap>(TEXT("Editor"), 0, &result), "");
     EXPECT_EQ(result, 0);
-    CModuleKeyMap reloaded(0, nullptr, TEXT("Editor"), nullptr, 0);
+    keyboard::CModuleKeyMap reloaded(0, nullptr, TEXT("Editor"), nullptr, 0);
     reloaded.LoadKeyMap();
     EXPECT_EQ(reloaded.GetCmdFromVKeyCode(0, 0x41, nullptr, 0), 1u) << "the factory table comes back";
     EXPECT_EQ(reloaded.GetCmdFromVKeyCode(0, 0x42, nullptr, 0), 0u);
@@ -330,8 +329,8 @@ TEST_F(KeyMapStorageTest, HandEditedListsLoadTheirEntriesUpToTheFirstDamage)
             SCOPED_TRACE(c.what + (cache ? ", cache on" : ", cache off"));
             MapperCacheUserProfile(cache);
             int result = -1;
-            const std::string loaded = c.global ? LoadUserTable<CGlobalKeyMap>(TEXT("TopLayer"), 0, &result)
-                                                : LoadUserTable<CModuleKeyMap>(TEXT("Editor"), 0, &result);
+            const std::string loaded = c.global ? LoadUserTable<keyboard::CGlobalKeyMap>(TEXT("TopLayer"), 0, &result)
+                                                : LoadUserTable<keyboard::CModuleKeyMap>(TEXT("Editor"), 0, &result);
             EXPECT_EQ(loaded, c.loaded);
             EXPECT_EQ(result, 1);
             MapperCacheUserProfile(0);
@@ -348,8 +347,8 @@ TEST_F(KeyMapStorageTest, DamagedCountTakesAtMost65536Entries)
         list += entry;
     }
     WriteFile(UserFile(), "[KEYBOARD_Editor]\r\nNONE_DW=7FFFFFFF\r\nNONE_SZ=" + list + "\r\n");
-    CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
-    CModuleKeyMap::Table table;
+    keyboard::CModuleKeyMap module(0, nullptr, TEXT("Editor"), nullptr, 0);
+    keyboard::CModuleKeyMap::Table table;
     EXPECT_EQ(module.LoadTable(TEXT("Editor"), 0, table), 1);
     EXPECT_EQ(table.Count(), 65536u);
     EXPECT_NE(table.Find(0xFFFF), nullptr);

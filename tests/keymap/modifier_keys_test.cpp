@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "keyboard/key_map_manager.h"
+#include "keyboard/keyboard_key_maps.h"
 #include "keymap/base_key_map.h"
-#include "keymap/module_key_map.h"
 #include "tests/keymap/key_presses.h"
 
 namespace {
@@ -70,7 +70,7 @@ TEST(ModifierNameTest, NamesEachIndexAndLeavesTheBufferAloneForOthers)
 {
     const char* const names[] = {"NONE",      "SHIFT",    "CTRL",    "ALT",
                                  "SHIFTCTRL", "SHIFTALT", "CTRLALT", "SHIFTCTRLALT"};
-    const CModuleKeyMap keyMap(0, nullptr, TEXT("Editor"), nullptr, 0);
+    const keyboard::CModuleKeyMap keyMap(0, nullptr, TEXT("Editor"), nullptr, 0);
     for (UINT index = 0; index < 8; ++index) {
         SCOPED_TRACE(names[index]);
         WCHAR buffer[16];

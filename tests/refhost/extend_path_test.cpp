@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/utility_library.h"
-#include "refhost/path_separator.h"
+#include "refhost/file_system.h"
 #include "tests/support/terminated_text.h"
 
 namespace {
@@ -17,7 +17,7 @@ using WideString = std::basic_string<WCHAR>;
 WideString WithSystemSeparators(const WCHAR* text)
 {
     WideString result(text);
-    std::replace(result.begin(), result.end(), WCHAR('/'), refhost::PathSeparator());
+    std::replace(result.begin(), result.end(), WCHAR('/'), refhost::kPathSeparator);
     return result;
 }
 

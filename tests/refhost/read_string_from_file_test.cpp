@@ -6,8 +6,8 @@
 #include <string>
 
 #include "host/utility_library.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

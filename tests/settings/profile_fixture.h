@@ -9,20 +9,17 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/host_record.h"
-#include "host/session.h"
 #include "host/settings_store.h"
 #include "platform/win32.h"
 #include "refhost/reference_host.h"
 #include "settings/settings_reader.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/settings_folder.h"
 #include "tests/support/trace_capture.h"
-#include "tests/support/file_bytes.h"
 
 namespace kmtest {
 
@@ -96,13 +93,8 @@ protected:
     void SetUp() override
     {
         MapperCacheUserProfile(0);
-        m_userFolder = m_temp.Path() / "user";
-        m_baseFolder = m_temp.Path() / "base";
-        std::filesystem::create_directories(m_userFolder / "Settings");
-        std::filesystem::create_directories(m_baseFolder / "All users" / "Settings");
-        CSessionManager::SetCurrentUserPath(ToWide(m_userFolder).c_str());
-        CSiteManager::SetBasePath(ToWide(m_baseFolder).c_str());
-        const WideString base = ToWide(m_baseFolder);
+        m_folder.CreateFolders();
+        const WideString base = m_folder.WideBasePath();
         m_record.cbSize = sizeof m_record;
         m_record.dwVersion = KQMAIN_VERSION;
         m_record.dwSettingsTick = kUntouchedTick;
@@ -114,18 +106,13 @@ protected:
     {
         MapperCacheUserProfile(0);
         g_pMain = nullptr;
-        CSessionManager::SetCurrentUserPath(nullptr);
         RefHost_SetTraceSink(nullptr, nullptr);
     }
 
-    std::filesystem::path FileOf(DWORD scope) const
-    {
-        return scope == SETTINGS_SCOPE_ALL_USERS ? m_baseFolder / "All users" / "Settings" / "Settings.ini"
-                                                 : m_userFolder / "Settings" / "Settings.ini";
-    }
+    std::filesystem::path FileOf(DWORD scope) const { return m_folder.FileOf(scope); }
 
     // Writes the bytes as they are (code page 1252, line ends included).
-    void WriteFile(DWORD scope, std::string_view bytes) const { WriteFileBytes(FileOf(scope), bytes); }
+    void WriteFile(DWORD scope, std::string_view bytes) const { m_folder.Write(scope, bytes); }
 
     static ReadOutcome Read(const ReadRequest& request, DWORD textCapacity = kTextCapacity)
     {
@@ -173,9 +160,7 @@ private:
         return outcome;
     }
 
-    TempFolder m_temp;
-    std::filesystem::path m_userFolder;
-    std::filesystem::path m_baseFolder;
+    SettingsFolder m_folder;
 };
 
 }  // namespace kmtest

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <string_view>
 
-namespace kmsettings {
+namespace settings {
 namespace {
 
 std::string Escaped(std::string_view text)
@@ -187,4 +187,4 @@ TEST(SettingsTextTest, BodyIndexAnswersLikeTheSearchOfEachValue)
 }
 
 }  // namespace
-}  // namespace kmsettings
+}  // namespace settings

@@ -8,7 +8,7 @@
 
 #include "tests/support/temp_folder.h"
 
-namespace kmsettings {
+namespace settings {
 namespace {
 
 using kmtest::WideString;
@@ -56,4 +56,4 @@ TEST(ValueDeliveryTest, NumberNeedsRoomForADword)
 }
 
 }  // namespace
-}  // namespace kmsettings
+}  // namespace settings

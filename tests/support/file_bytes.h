@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace kmtest {
 
@@ -18,6 +19,15 @@ inline std::string ReadFileBytes(const std::filesystem::path& file)
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
         bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
     }
+    return bytes;
+}
+
+// The file's bytes, and the file removed: the output a program left for a test.
+inline std::string TakeFileBytes(const std::filesystem::path& file)
+{
+    std::string bytes = ReadFileBytes(file);
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
     return bytes;
 }
 

@@ -205,6 +205,35 @@ TEST_F(KeymapTool, ShowFindsTheAssignmentsOfLinesOfEveryShapeThatTheStoreReads)
                                               "Shift+Jog 0x1234   0x0253  user\n");
 }
 
+// A module's name is UTF-8 on the command line and in the output, wide text
+// to the managers and code page 1252 in the settings files' section names.
+TEST_F(KeymapTool, ModuleNamesOutsideAsciiGoFromTheFilesToTheOutputAndBack)
+{
+    kmtest::WriteFileBytes(FactoryFile(), kmtest::ReadFileBytes(FactoryFile()) +
+                                              "\r\n[KEYBOARD_FACTORY_M\xE9lange]\r\n"  // 0xE9: e acute in 1252
+                                              "NONE_DW=1\r\nNONE_SZ=00000020:00000401;\r\n");
+    const std::string name = "M\u00e9lange";
+    EXPECT_THAT(Ok({"list"}), HasSubstr(name + "     title \"" + name + "\", flags 0x00000, id 3: none 1"));
+    EXPECT_THAT(Ok({"show", name}), HasSubstr("Space              0x0401  factory"));
+    Ok({"set", name, "F3", "0x10"});
+    EXPECT_THAT(kmtest::ReadFileBytes(UserFile()), HasSubstr("[KEYBOARD_M\xE9lange]\r\n"));
+    EXPECT_THAT(Ok({"show", name}), HasSubstr("F3                 0x0010  user"));
+    EXPECT_THAT(Ok({"press", name, "F3"}), HasSubstr("F3 fired " + name + " command 0x0010 (via " + name + ")"));
+    const nlohmann::json listed = nlohmann::json::parse(Ok({"list", "--json"}));
+    EXPECT_NE(std::find_if(listed.begin(), listed.end(), [&](const nlohmann::json& m) { return m["name"] == name; }),
+              listed.end())
+        << listed.dump();
+
+    // No section of a file can hold a name that code page 1252 lacks letters of.
+    const kmtest::ProcessResult japanese = Run({"show", "\u65e5\u672c"});
+    EXPECT_EQ(japanese.status, 1);
+    EXPECT_THAT(japanese.err, HasSubstr("no module can be named '\u65e5\u672c': the settings files hold names in "
+                                        "code page 1252"));
+    const kmtest::ProcessResult owner = Run({"set", "TopLayer", "F2", "0x902", "--owner", "\u65e5\u672c"});
+    EXPECT_EQ(owner.status, 1);
+    EXPECT_THAT(owner.err, HasSubstr("no module can be named '\u65e5\u672c'"));
+}
+
 TEST_F(KeymapTool, ResetRestoresTheFactoryAssignments)
 {
     Ok({"unset", "Mixer", "M"});
@@ -293,6 +322,19 @@ TEST_F(KeymapTool, CheckReadsCountsAsTheStoreWritesThem)
     const kmtest::ProcessResult result = Run({"check"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "user file, [KEYBOARD_Timeline] line 4: CTRL_DW says 5 but CTRL_SZ holds 1\n");
+}
+
+// An owner ends at a blank, tab, CR or LF when the key mapper reads a layer's
+// list, so an owner holding a tab cuts the list short there: damage.
+TEST_F(KeymapTool, CheckReadsALayersOwnersAsTheKeyMapperDoes)
+{
+    kmtest::WriteFileBytes(UserFile(), "[KEYBOARD_TopLayer]\r\n"
+                                       "NONE_DW=1\r\n"
+                                       "NONE_SZ=M\tX 00000070:00000901;\r\n");
+    const kmtest::ProcessResult result = Run({"check"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "user file, [KEYBOARD_TopLayer] line 3: NONE_SZ is damaged: entry 1 'M\tX "
+                          "00000070:00000901' does not follow 'OWNER KEY:COMMAND;' with 8 hexadecimal digits each\n");
 }
 
 // Damage that the store and the key mapper's profile cache read differently:

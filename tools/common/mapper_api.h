@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/host_record.h"
-#include "keyboard/key_map_info.h"
+#include "manager/base_key_map_manager.h"
 #include "platform/win32.h"
 #include "tools/common/library_loader.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "jog/jog_key_code.h"
+#include "keymap/input_families.h"
+#include "tools/common/utf8_text.h"
 #include "tools/keymap/key_names.h"
 #include "tools/keymap/stored_lists.h"
-#include "tools/common/wide_text.h"
 
 namespace keymap_tool {
 
@@ -28,7 +28,8 @@ using KeysByModifier = std::array<std::vector<UINT>, kModifierCount>;
 KeysByModifier KeysToProbe(const MapperHost& host, Family family, const std::string& module)
 {
     KeysByModifier keys;
-    const std::vector<StoredEntry> loaded = LoadedEntries(host.Stored(), family, module);
+    const std::string stored = StoredSpelling(module);
+    const std::vector<StoredEntry> loaded = LoadedEntries(host.Stored(), family, stored);
     for (const StoredEntry& entry : loaded) {
         keys[entry.modifier].push_back(entry.key);
     }
@@ -40,7 +41,7 @@ KeysByModifier KeysToProbe(const MapperHost& host, Family family, const std::str
         }
     }
     if (everyKey || family == Family::Jog) {
-        for (const auto& entries : {FactoryEntries(host.Stored(), family, module), loaded}) {
+        for (const auto& entries : {FactoryEntries(host.Stored(), family, stored), loaded}) {
             for (const StoredEntry& entry : entries) {
                 if (everyKey || (entry.key & ~JOGKEY_CODEMASK) != 0) {
                     everywhere.push_back(entry.key);
@@ -62,7 +63,7 @@ KeysByModifier KeysToProbe(const MapperHost& host, Family family, const std::str
 std::vector<Assignment> ProbeAssignments(MapperHost& host, Family family, const std::string& module)
 {
     CBaseKeyMapManager& manager = host.Manager(family);
-    const kmtools::WideString name(module.begin(), module.end());
+    const kmtools::WideString name = WideName(module);
     // Only a layer's entries name an owner of their own.
     const bool layer = module == "TopLayer" || module == "BottomLayer";
     const KeysByModifier keys = KeysToProbe(host, family, module);
@@ -81,9 +82,10 @@ std::vector<Assignment> ProbeAssignments(MapperHost& host, Family family, const 
     return found;
 }
 
-std::string KeyName(Family family, UINT modifier, UINT key)
+std::string KeyName(Family family, UINT modifier, UINT key) { return KeyName(family, ChordOfIndex(modifier, key)); }
+
+std::string KeyName(Family family, const KeyChord& chord)
 {
-    const KeyChord chord = ChordOfIndex(modifier, key);
     return family == Family::Jog ? JogKeyName(chord) : KeyboardKeyName(chord);
 }
 

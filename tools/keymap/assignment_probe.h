@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "keyboard/base_key_map_manager.h"
+#include "manager/base_key_map_manager.h"
+#include "tools/keymap/key_names.h"
 #include "tools/keymap/mapper_host.h"
 
 namespace keymap_tool {
@@ -23,5 +24,6 @@ std::vector<Assignment> ProbeAssignments(MapperHost& host, Family family, const 
 
 // The key's name as the tool prints it.
 std::string KeyName(Family family, UINT modifier, UINT key);
+std::string KeyName(Family family, const KeyChord& chord);
 
 }  // namespace keymap_tool

@@ -1,13 +1,16 @@
-#include "tools/keymap/check_command.h"
+#include "tools/keymap/commands.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 
-#include "settings/hex_number_reader.h"
+#include "stored_format/entry_syntax.h"
+#include "stored_format/hex_numbers.h"
+#include "stored_format/ini_lines.h"
+#include "stored_format/stored_names.h"
+#include "stored_format/stored_text.h"
+#include "tools/common/utf8_text.h"
 #include "tools/keymap/file_snapshot.h"
-#include "tools/keymap/stored_lists.h"
-#include "tools/common/wide_text.h"
 
 namespace keymap_tool {
 
@@ -26,12 +29,11 @@ std::vector<StoreLine> StoreLines(const std::string& text)
 {
     std::vector<StoreLine> lines;
     bool afterLoneCr = false;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
-        lines.push_back({text.substr(at, end - at), static_cast<int>(lines.size()) + 1, at, afterLoneCr});
-        const bool crLf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
-        afterLoneCr = end < text.size() && text[end] == '\r' && !crLf;
-        at = end + (crLf ? 2 : 1);
+    stored_format::IniLineReader reader(text);
+    while (const std::optional<stored_format::IniLine> line = reader.Next()) {
+        lines.push_back({std::string(reader.Content(*line)), static_cast<int>(lines.size()) + 1, line->begin,
+                         afterLoneCr});
+        afterLoneCr = reader.LineEnd(*line) == "\r";
     }
     return lines;
 }
@@ -95,22 +97,20 @@ void CheckNulByte(const std::string& text, const std::vector<StoreLine>& lines, 
 
 bool IsKeyMapSection(const std::string& section)
 {
-    return section.rfind("KEYBOARD_", 0) == 0 || section.rfind("JOG_", 0) == 0;
+    return section.starts_with(stored_format::kKeyboardSectionPrefix.Narrow()) ||
+           section.starts_with(stored_format::kJogSectionPrefix.Narrow());
 }
 
-bool IsLayerSection(const std::string& section)
+// The length of the entry at the start of text as the key mapper reads it, or
+// nothing when it is off the syntax.
+std::optional<std::size_t> EntryLength(std::string_view text, bool layer)
 {
-    const std::string suffix = "_TopLayer";
-    const std::string bottom = "_BottomLayer";
-    auto endsWith = [&](const std::string& end) {
-        return section.size() >= end.size() && section.compare(section.size() - end.size(), end.size(), end) == 0;
-    };
-    return endsWith(suffix) || endsWith(bottom);
-}
-
-bool IsUpperHex(const std::string& text)
-{
-    return text.size() == 8 && text.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
+    if (layer) {
+        const auto entry = stored_format::ParseGlobalEntry<char>(text);
+        return entry ? std::optional(entry->length) : std::nullopt;
+    }
+    const auto entry = stored_format::ParseModuleEntry<char>(text);
+    return entry ? std::optional(entry->length) : std::nullopt;
 }
 
 // Counts the entries of a list; the first entry off the syntax is reported.
@@ -119,20 +119,16 @@ int CountEntries(const std::string& list, bool layer, std::string& problem)
     int count = 0;
     std::size_t start = 0;
     while (start < list.size()) {
-        const std::size_t end = list.find(';', start);
-        const std::string entry = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        const std::size_t space = entry.find(' ');
-        const std::string codes = layer && space != std::string::npos ? entry.substr(space + 1) : entry;
-        const bool ownerOk = !layer || (space != std::string::npos && space > 0 && space < 100);
-        const bool codesOk = codes.size() == 17 && codes[8] == ':' && IsUpperHex(codes.substr(0, 8)) &&
-                             IsUpperHex(codes.substr(9));
-        if (end == std::string::npos || !ownerOk || !codesOk || (!layer && space != std::string::npos)) {
+        const std::optional<std::size_t> length = EntryLength(std::string_view(list).substr(start), layer);
+        if (!length) {
+            const std::size_t end = list.find(';', start);
+            const std::string entry = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
             problem = "entry " + std::to_string(count + 1) + " '" + entry + "' does not follow " +
                       (layer ? "'OWNER KEY:COMMAND;'" : "'KEY:COMMAND;'") + " with 8 hexadecimal digits each";
             return count;
         }
         ++count;
-        start = end + 1;
+        start += *length;
     }
     return count;
 }
@@ -145,33 +141,33 @@ struct SectionValues {
 void CheckKeyMapSection(const std::string& name, const SectionValues& section, const std::string& file,
                         std::vector<Finding>& findings)
 {
-    for (UINT index = 0; index < 8; ++index) {
-        const char* modifier = StoredModifierName(index);
-        const auto count = section.values.find(std::string(modifier) + "_DW");
-        const auto list = section.values.find(std::string(modifier) + "_SZ");
+    const bool layer = stored_format::IsLayerSection(name);
+    for (UINT index = 0; index < stored_format::kStoredModifierCount; ++index) {
+        const std::string countName = stored_format::NarrowValueName(index, stored_format::kNumberSuffix);
+        const std::string listName = stored_format::NarrowValueName(index, stored_format::kTextSuffix);
+        const auto count = section.values.find(countName);
+        const auto list = section.values.find(listName);
         const int countLine = count != section.values.end() ? count->second.second : section.line;
         const std::string countText = count != section.values.end() ? count->second.first : "0";
         // The store writes counts in upper-case hexadecimal, and only such digits count.
         if (countText.empty() || countText.size() > 8 ||
             countText.find_first_not_of("0123456789ABCDEF") != std::string::npos) {
-            findings.push_back({file, name, countLine, std::string(modifier) + "_DW '" + countText +
-                                                           "' is not a count"});
+            findings.push_back({file, name, countLine, countName + " '" + countText + "' is not a count"});
             continue;
         }
         std::string problem;
-        const int entries =
-            list != section.values.end() ? CountEntries(list->second.first, IsLayerSection(name), problem) : 0;
+        const int entries = list != section.values.end() ? CountEntries(list->second.first, layer, problem) : 0;
         const int listLine = list != section.values.end() ? list->second.second : countLine;
         if (!problem.empty()) {
-            findings.push_back({file, name, listLine, std::string(modifier) + "_SZ is damaged: " + problem});
+            findings.push_back({file, name, listLine, listName + " is damaged: " + problem});
         }
-        const std::uint32_t counted = kmsettings::ReadHexNumber(std::string_view(countText));
+        const std::uint32_t counted = stored_format::ReadStoredNumber(std::string_view(countText));
         if (counted != static_cast<std::uint32_t>(entries) && problem.empty()) {
             const std::string says = std::to_string(counted) == countText
                                          ? countText
                                          : countText + " (" + std::to_string(counted) + ")";
             findings.push_back({file, name, countLine,
-                                std::string(modifier) + "_DW says " + says + " but " + modifier + "_SZ holds " +
+                                countName + " says " + says + " but " + listName + " holds " +
                                     std::to_string(entries)});
         }
     }
@@ -197,8 +193,8 @@ std::vector<Finding> CheckSettingsText(const std::string& text, const std::strin
             current = close == std::string::npos ? line.substr(1) : line.substr(1, close - 1);
             const std::optional<std::string> headerValue =
                 close == std::string::npos ? std::nullopt : ValueOnHeaderLine(line.substr(close + 1));
-            const bool safe = (close == line.size() - 1 || headerValue) && !current.empty() &&
-                              current.find_first_of("[]") == std::string::npos;
+            const bool safe = (close == line.size() - 1 || headerValue) &&
+                              stored_format::IsStorableSectionName(std::string_view(current));
             if (!safe) {
                 findings.push_back({file, current, number, "the section name '" + line + "' is refused by the store"});
             }
@@ -219,7 +215,7 @@ std::vector<Finding> CheckSettingsText(const std::string& text, const std::strin
         }
         const std::size_t equals = line.find('=');
         const std::string name = line.substr(0, equals);
-        if (equals == std::string::npos || name.empty() || name.find_first_of("[] \t") != std::string::npos) {
+        if (equals == std::string::npos || !stored_format::IsStorableValueName(std::string_view(name))) {
             findings.push_back({file, current, number, "'" + line + "' is no NAME=VALUE line the store accepts"});
             continue;
         }

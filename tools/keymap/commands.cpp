@@ -1,43 +1,315 @@
 #include "tools/keymap/commands.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <map>
+#include <filesystem>
+#include <stdexcept>
 
-#include "tools/keymap/conflicts_command.h"
-#include "tools/keymap/edit_commands.h"
-#include "tools/keymap/read_commands.h"
+#include <CLI/CLI.hpp>
+
+#include "tools/common/library_loader.h"
+#include "tools/common/utf8_text.h"
 
 namespace keymap_tool {
 
 namespace {
 
-struct Command {
-    std::function<std::optional<ToolError>(const Options&, MapperHost&)> run;
-    Access access;
+constexpr Command kCommands[] = {
+    {"init", "lay out the settings folder from the sample factory settings", "", 0, 0, 0, Needs::Nothing,
+     &InitCommand},
+    {"list", "every key map with its assignment counts", "", 0, 0, kJogOption | kJsonOption, Needs::ReadingMapper,
+     &ListCommand},
+    {"show", "every assignment of a module, marked factory or user", "MODULE", 1, 1, kJogOption | kJsonOption,
+     Needs::ReadingMapper, &ShowCommand},
+    {"set", "assign a key to a command (a layer's entry needs --owner)", "MODULE KEY COMMAND", 3, 3,
+     kJogOption | kOwnerOption, Needs::EditingMapper, &SetCommand},
+    {"unset", "take a key's assignment away", "MODULE KEY", 2, 2, kJogOption, Needs::EditingMapper, &UnsetCommand},
+    {"reset", "restore the factory assignments of one module, or of all", "[MODULE]", 0, 1, kJogOption,
+     Needs::EditingMapper, &ResetCommand},
+    {"press", "press the key and report what it fires", "[MODULE] KEY", 1, 2, kJogOption | kJsonOption,
+     Needs::ReadingMapper, &PressCommand},
+    {"conflicts", "keys the top layer takes first, keys a list names twice", "", 0, 0, kJsonOption,
+     Needs::ReadingMapper, &ConflictsCommand},
+    {"check", "report damaged lists, counts, entries and names", "", 0, 0, kJsonOption, Needs::SettingsFolder,
+     &CheckCommand},
+    {"demo", "a scripted session on a fresh temporary folder", "", 0, 0, 0, Needs::Nothing, &DemoCommand},
 };
 
-const std::map<std::string, Command>& Commands()
+constexpr const char* kKeyHelp =
+    "Keys: Ctrl+Shift+F5, Alt+Left, Shift+/ (US labels), 0x41 (any virtual key);\n"
+    "with --jog: Jog 0x12, Shift+Jog 0x01. Commands: 0x0101 or 257.\n"
+    "Exit status: 0 done, 1 refused or failed, 2 usage error.";
+
+// The folder beside the program that the build copies the sample into.
+constexpr const char* kSampleFolder = "keymap-sample";
+
+const Command& CommandNamed(const std::string& name)
 {
-    static const std::map<std::string, Command> commands = {
-        {"list", {&ListCommand, Access::Read}},
-        {"show", {&ShowCommand, Access::Read}},
-        {"set", {&SetCommand, Access::Edit}},
-        {"unset", {&UnsetCommand, Access::Edit}},
-        {"reset", {&ResetCommand, Access::Edit}},
-        {"press", {&PressCommand, Access::Read}},
-        {"conflicts", {&ConflictsCommand, Access::Read}},
-    };
-    return commands;
+    for (const Command& command : kCommands) {
+        if (name == command.name) {
+            return command;
+        }
+    }
+    throw std::logic_error("no command " + name + " in the table");
+}
+
+// ---- The command line ----
+
+// A parsed command line, or the help that it asked for.
+struct Parsed {
+    Options options;
+    std::string help;  // empty unless asked for
+};
+
+std::string FromEnvironment(const char* name, const char* fallback)
+{
+    const std::optional<std::string> value = kmtools::Utf8Environment(name);
+    return value && !value->empty() ? *value : fallback;
+}
+
+ToolError Usage(const std::string& problem, const std::string& command)
+{
+    const std::string help = command.empty() ? "keymap --help" : "keymap " + command + " --help";
+    return ToolError{kExitUsage, problem + "; see '" + help + "'"};
+}
+
+ToolError WrongCount(const Command& command)
+{
+    const std::string takes = *command.arguments != 0 ? std::string(command.arguments) : "no arguments";
+    return Usage("wrong number of arguments for '" + std::string(command.name) + "': it takes " + takes,
+                 command.name);
+}
+
+// A word that neither the command nor the global options took.
+ToolError Unfitting(const std::string& word, const std::string& command)
+{
+    if (word.size() > 1 && word[0] == '-') {
+        return Usage("unknown option " + word, command);
+    }
+    if (command.empty()) {
+        return Usage("unknown command '" + word + "'", "");
+    }
+    return WrongCount(CommandNamed(command));
+}
+
+void AddCommand(CLI::App& app, const Command& shape, Options& options, bool& jog)
+{
+    CLI::App* command = app.add_subcommand(shape.name, shape.summary);
+    // The global options may follow the command as well.
+    command->fallthrough();
+    if (shape.most > 0) {
+        command->add_option("arguments", options.arguments)->type_name(shape.arguments);
+    }
+    if ((shape.options & kJogOption) != 0) {
+        command->add_flag("--jog", jog, "the jog controller's key maps instead of the keyboard's");
+    }
+    if ((shape.options & kJsonOption) != 0) {
+        command->add_flag("--json", options.json, "print the result as JSON, for scripts");
+    }
+    if ((shape.options & kOwnerOption) != 0) {
+        command->add_option("--owner", options.owner, "the module whose command a layer's entry fires")
+            ->type_name("MODULE");
+    }
+}
+
+// The user's folder lies below Users/ of the settings folder: a name must not
+// lead anywhere else.
+bool IsPlainFolderName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos;
+}
+
+Outcome CheckParsed(const Options& options)
+{
+    if (!IsPlainFolderName(options.folder.user)) {
+        return Usage("the user name '" + options.folder.user + "' is not a plain folder name", "");
+    }
+    if (options.command.empty()) {
+        return Usage("no command given", "");
+    }
+    const Command& command = CommandNamed(options.command);
+    const std::size_t count = options.arguments.size();
+    if (count < command.least || count > command.most) {
+        return WrongCount(command);
+    }
+    return std::nullopt;
+}
+
+// A usage error when the line does not parse or the command's arguments do
+// not fit.
+Outcome ParseCommandLine(const std::vector<std::string>& argv, Parsed& parsed)
+{
+    Options& options = parsed.options;
+    std::string base = FromEnvironment("KEYMAP_SETTINGS", "keymap-settings");
+    options.folder.user = FromEnvironment("KEYMAP_USER", "user");
+
+    CLI::App app("keymap: see and change the shortcut settings of a settings folder", "keymap");
+    app.footer(kKeyHelp);
+    // A later option wins, so that a script's own option overrides an alias's.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--settings", base, "the settings folder (default $KEYMAP_SETTINGS, else ./keymap-settings)")
+        ->type_name("DIR");
+    app.add_option("--user", options.folder.user, "the user whose assignments to use (default $KEYMAP_USER, else user)")
+        ->type_name("NAME");
+    app.add_flag("--trace", options.trace, "show the key mapper's trace lines on standard error");
+    bool jog = false;
+    for (const Command& command : kCommands) {
+        AddCommand(app, command, options, jog);
+    }
+    app.require_subcommand(0, 1);
+    // Words that fit nowhere are reported in the tool's own terms below.
+    app.allow_extras();
+
+    // CLI11 takes the words last to first.
+    std::vector<std::string> reversed(argv.rbegin(), argv.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        const std::vector<CLI::App*> chosen = app.get_subcommands();
+        parsed.help = chosen.empty() ? app.help() : chosen.front()->help();
+        return std::nullopt;
+    } catch (const CLI::ParseError& failure) {
+        const std::vector<CLI::App*> chosen = app.get_subcommands();
+        return Usage(failure.what(), chosen.empty() ? "" : chosen.front()->get_name());
+    }
+    options.folder.base = kmtools::PathFromUtf8(base);
+    options.family = jog ? Family::Jog : Family::Keyboard;
+    if (const std::vector<CLI::App*> chosen = app.get_subcommands(); !chosen.empty()) {
+        options.command = chosen.front()->get_name();
+    }
+    if (!app.remaining().empty()) {
+        return Unfitting(app.remaining().front(), options.command);
+    }
+    return CheckParsed(options);
+}
+
+// ---- Running a command ----
+
+// Every command that needs a settings folder works on one that init laid out.
+Outcome ExpectSettings(const Options& options)
+{
+    std::error_code failure;
+    if (!std::filesystem::is_regular_file(options.folder.FactoryFile(), failure)) {
+        return ToolError{kExitFailed, "no settings in " + kmtools::Utf8Path(options.folder.base) +
+                                          "; run 'keymap init' or name the folder with --settings"};
+    }
+    return std::nullopt;
+}
+
+Outcome RunWithMapper(const Options& options, Access access, MapperHandler handler)
+{
+    MapperHost host(options.folder);
+    std::string problem;
+    if (!host.Start(options.trace, access, problem)) {
+        return ToolError{kExitFailed, problem};
+    }
+    return handler(options, host);
+}
+
+Outcome Run(const Command& command, const Options& options)
+{
+    if (command.needs == Needs::Nothing) {
+        return std::get<PlainHandler>(command.handler)(options);
+    }
+    if (auto error = ExpectSettings(options)) {
+        return error;
+    }
+    switch (command.needs) {
+    case Needs::ReadingMapper:
+        return RunWithMapper(options, Access::Read, std::get<MapperHandler>(command.handler));
+    case Needs::EditingMapper:
+        return RunWithMapper(options, Access::Edit, std::get<MapperHandler>(command.handler));
+    default:
+        return std::get<PlainHandler>(command.handler)(options);
+    }
 }
 
 }  // namespace
 
-std::optional<ToolError> RunMapperCommand(const Options& options, MapperHost& host)
+Outcome RunTool(const std::vector<std::string>& arguments)
 {
-    return Commands().at(options.command).run(options, host);
+    Parsed parsed;
+    if (auto error = ParseCommandLine(arguments, parsed)) {
+        return error;
+    }
+    if (!parsed.help.empty()) {
+        PrintOut("%s", parsed.help.c_str());
+        return std::nullopt;
+    }
+    return Run(CommandNamed(parsed.options.command), parsed.options);
 }
 
-Access AccessOf(const std::string& command) { return Commands().at(command).access; }
+Outcome InitCommand(const Options& options)
+{
+    std::string problem;
+    if (!InitFolder(options.folder, kmtools::ProgramFolder() / kSampleFolder, problem)) {
+        return ToolError{kExitFailed, problem};
+    }
+    PrintOut("laid out %s for user %s from the sample factory settings\n",
+             kmtools::Utf8Path(options.folder.base).c_str(), options.folder.user.c_str());
+    return std::nullopt;
+}
+
+// ---- What the handlers share ----
+
+Outcome ExpectModule(const MapperHost& host, Family family, const std::string& module)
+{
+    const std::vector<std::string>& known = host.Modules(family);
+    if (std::find(known.begin(), known.end(), module) != known.end() || module == "TopLayer") {
+        return std::nullopt;
+    }
+    if (auto error = ExpectStorableName(module)) {
+        return error;
+    }
+    std::string list;
+    for (const std::string& name : known) {
+        list += (list.empty() ? "" : ", ") + name;
+    }
+    return ToolError{kExitFailed, "no module '" + module + "' in " + FamilyName(family) +
+                                      " sections; known: " + (list.empty() ? "none" : list)};
+}
+
+Outcome ExpectStorableName(const std::string& module)
+{
+    if (StorableName(module)) {
+        return std::nullopt;
+    }
+    return ToolError{kExitFailed, "no module can be named '" + module + "': the settings files hold names in " +
+                                      "code page 1252 (Western European), which lacks some of its letters"};
+}
+
+Outcome ParseKey(Family family, const std::string& name, KeyChord& chord)
+{
+    const std::optional<KeyChord> parsed = family == Family::Jog ? ParseJogKey(name) : ParseKeyboardKey(name);
+    if (!parsed) {
+        const char* example = family == Family::Jog ? "'Shift+Jog 0x01'" : "'Ctrl+Shift+F5', 'Shift+/' or '0x41'";
+        return ToolError{kExitUsage, "cannot read the key '" + name + "'; write it like " + example};
+    }
+    chord = *parsed;
+    return std::nullopt;
+}
+
+Outcome ParseCommandNumber(const std::string& text, UINT& cmd)
+{
+    const bool hex = text.size() > 2 && (text.compare(0, 2, "0x") == 0 || text.compare(0, 2, "0X") == 0);
+    const std::string digits = hex ? text.substr(2) : text;
+    const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of(allowed) != std::string::npos) {
+        return ToolError{kExitUsage, "cannot read the command number '" + text + "'; write it like 0x0101 or 257"};
+    }
+    const unsigned long value = std::stoul(digits, nullptr, hex ? 16 : 10);
+    if (value == 0 || value > 0xFFFF) {
+        return ToolError{kExitUsage, "the command number '" + text + "' is out of range; use 1 to 0xFFFF"};
+    }
+    cmd = static_cast<UINT>(value);
+    return std::nullopt;
+}
+
+std::string Hex4(UINT value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", value);
+    return text;
+}
 
 }  // namespace keymap_tool

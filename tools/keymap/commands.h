@@ -1,19 +1,110 @@
-// The commands that work on a started key mapper. Each prints its result to
-// standard output and gives a ToolError when the action was refused or the
-// arguments do not fit.
+// keymap's commands. One table (commands.cpp) names each command with its
+// summary, arguments and options, what it needs to run, and its handler; the
+// help text and the parsing of the command line come from it. A handler
+// prints its result to standard output and gives a ToolError when the action
+// was refused or the arguments do not fit.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <string>
+#include <variant>
+#include <vector>
 
+#include "platform/win32.h"
+#include "tools/keymap/key_names.h"
 #include "tools/keymap/mapper_host.h"
-#include "tools/keymap/options.h"
-#include "tools/keymap/tool_error.h"
+#include "tools/keymap/reports.h"
+#include "tools/keymap/settings_folder.h"
 
 namespace keymap_tool {
 
-std::optional<ToolError> RunMapperCommand(const Options& options, MapperHost& host);
+// Exit status: 0 done, 1 refused or failed, 2 usage error.
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
 
-// Edit for the commands that save key maps, else Read.
-Access AccessOf(const std::string& command);
+struct ToolError {
+    int status;
+    std::string message;  // the problem and its fix
+};
+
+// What a command ends with: nothing when it did its work.
+using Outcome = std::optional<ToolError>;
+
+// The command line: global options, the command and its arguments. The
+// settings folder comes from --settings, else the environment variable
+// KEYMAP_SETTINGS, else "keymap-settings" in the current folder; the user
+// from --user, else KEYMAP_USER, else "user".
+struct Options {
+    SettingsFolder folder;
+    std::string command;
+    std::vector<std::string> arguments;  // as many as the command takes
+    std::optional<std::string> owner;
+    Family family = Family::Keyboard;
+    bool json = false;
+    bool trace = false;
+};
+
+// What a command needs before its handler runs: nothing; a settings folder
+// that 'keymap init' laid out; or, on such a folder, the key mapper started
+// with every module registered, for reading or, inside the settings hold,
+// for an edit.
+enum class Needs { Nothing, SettingsFolder, ReadingMapper, EditingMapper };
+
+// The options that a command takes besides the global ones.
+enum CommandOption : unsigned { kJogOption = 1u, kJsonOption = 2u, kOwnerOption = 4u };
+
+using PlainHandler = Outcome (*)(const Options& options);
+using MapperHandler = Outcome (*)(const Options& options, MapperHost& host);
+
+struct Command {
+    const char* name;
+    const char* summary;
+    const char* arguments;  // as the help shows them
+    std::size_t least;      // how many arguments it takes
+    std::size_t most;
+    unsigned options;       // CommandOption bits
+    Needs needs;
+    // A PlainHandler for Nothing and SettingsFolder, else a MapperHandler.
+    std::variant<PlainHandler, MapperHandler> handler;
+};
+
+// One run of the tool over its arguments (without the program's name).
+Outcome RunTool(const std::vector<std::string>& arguments);
+
+// The handlers, by the file that holds them.
+// commands.cpp
+Outcome InitCommand(const Options& options);
+// read_commands.cpp: what the key maps hold, and what a key fires.
+Outcome ListCommand(const Options& options, MapperHost& host);
+Outcome ShowCommand(const Options& options, MapperHost& host);
+Outcome PressCommand(const Options& options, MapperHost& host);
+Outcome ConflictsCommand(const Options& options, MapperHost& host);
+// edit_commands.cpp: changes saved to the user's settings through the managers.
+Outcome SetCommand(const Options& options, MapperHost& host);
+Outcome UnsetCommand(const Options& options, MapperHost& host);
+Outcome ResetCommand(const Options& options, MapperHost& host);
+// check_command.cpp: reads both settings files as the key mapper would and
+// reports every damaged list, count that does not match its list, entry that
+// does not follow the syntax, and name the settings store would refuse, with
+// section and line. A diagnostic of its own, not the library's reader.
+Outcome CheckCommand(const Options& options);
+std::vector<Finding> CheckSettingsText(const std::string& text, const std::string& file);
+// demo_command.cpp: the scripted session of keyboard and jog keys, played
+// through the tool's own commands on a fresh temporary settings folder.
+Outcome DemoCommand(const Options& options);
+
+// What the handlers share in reading their arguments (commands.cpp).
+
+// A refusal naming the known modules unless the family's sections name the module.
+Outcome ExpectModule(const MapperHost& host, Family family, const std::string& module);
+// A refusal unless the settings files can spell the module's name.
+Outcome ExpectStorableName(const std::string& module);
+// The key that a name spells for the family; a usage error otherwise.
+Outcome ParseKey(Family family, const std::string& name, KeyChord& chord);
+// A command number: hexadecimal with "0x", else decimal, 1 to 0xFFFF.
+Outcome ParseCommandNumber(const std::string& text, UINT& cmd);
+
+std::string Hex4(UINT value);
 
 }  // namespace keymap_tool

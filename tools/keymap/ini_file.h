@@ -1,14 +1,10 @@
 // A settings file's values by section and name, read as the settings store
-// reads them, so that the tool finds what the key mapper loads:
-// - lines end at CR LF, at a lone CR and at a lone LF;
-// - a line that starts with '[' begins the section named up to its first ']'
-//   (the rest of the line is ignored); one without ']' ends the section
-//   before it, and its lines belong to none;
+// reads them (stored_format/ini_lines.h), so that the tool finds what the key
+// mapper loads:
+// - a header without ']' ends the section before it, and its lines belong to none;
 // - only the first section of a name is read; lines before the first
 //   section are not;
-// - a value line is NAME=VALUE; blanks before NAME and spaces after it are
-//   no part of it, the value runs to the end of the line; the first line of
-//   a name is the one read.
+// - the first line of a name is the one read.
 #pragma once
 
 #include <memory>

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "jog/jog_key_code.h"
+#include "keymap/input_families.h"
 #include "keymap/modifier_combination.h"
 
 namespace keymap_tool {

@@ -6,30 +6,20 @@
 // Exit status: 0 done, 1 refused or failed, 2 usage error.
 #include <cstdio>
 #include <exception>
-#include <string>
-#include <vector>
 
-#include "tools/common/command_line.h"
-#include "tools/keymap/tool_run.h"
-
-namespace {
-
-int Report(const std::optional<keymap_tool::ToolError>& error)
-{
-    if (!error) {
-        return 0;
-    }
-    std::fprintf(stderr, "keymap: %s\n", error->message.c_str());
-    return error->status;
-}
-
-}  // namespace
+#include "tools/common/utf8_text.h"
+#include "tools/keymap/commands.h"
 
 int main(int argc, char** argv)
 {
     try {
         kmtools::UseUtf8Console();
-        return Report(keymap_tool::RunTool(kmtools::Utf8Arguments(argc, argv)));
+        const keymap_tool::Outcome outcome = keymap_tool::RunTool(kmtools::Utf8Arguments(argc, argv));
+        if (!outcome) {
+            return 0;
+        }
+        std::fprintf(stderr, "keymap: %s\n", outcome->message.c_str());
+        return outcome->status;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "keymap: failed: %s\n", failure.what());
         return keymap_tool::kExitFailed;

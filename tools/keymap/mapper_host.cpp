@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "host/session.h"
+#include "host/settings_store.h"
 #include "jog/jog_key_map_manager.h"
 #include "keyboard/key_map_manager.h"
-#include "host/settings_store.h"
 #include "refhost/reference_host.h"
-#include "tools/common/wide_text.h"
+#include "tools/common/utf8_text.h"
 
 namespace keymap_tool {
 
@@ -25,9 +25,28 @@ void PrintTraceLine(void*, UINT channel, UINT level, const WCHAR* line)
     std::fprintf(stderr, "trace [%u/%u] %s\n", channel, level, text.c_str());
 }
 
+// The section names of a family's key maps, as the tool spells them.
+std::vector<std::string> ModuleNamesInUtf8(const StoredFiles& stored, const std::string& family)
+{
+    std::vector<std::string> modules;
+    for (const std::string& spelled : DiscoverModules(stored, family)) {
+        modules.push_back(kmtools::ToUtf8(kmtools::FromCodePage1252(spelled)));
+    }
+    return modules;
+}
+
 }  // namespace
 
 std::string FamilyName(Family family) { return family == Family::Jog ? "JOG" : "KEYBOARD"; }
+
+kmtools::WideString WideName(const std::string& module) { return kmtools::FromUtf8(module); }
+
+std::string StoredSpelling(const std::string& module)
+{
+    return kmtools::ToCodePage1252(WideName(module)).value_or(module);
+}
+
+bool StorableName(const std::string& module) { return kmtools::ToCodePage1252(WideName(module)).has_value(); }
 
 MapperHost::MapperHost(const SettingsFolder& folder) : m_folder(folder) {}
 
@@ -90,8 +109,8 @@ bool MapperHost::Start(bool trace, Access access, std::string& error)
     const std::optional<std::string> userBytes = ReadFileBytes(m_folder.UserFile());
     m_stored = StoredFiles{IniFile(ReadFileBytes(m_folder.FactoryFile()).value_or(std::string())),
                            IniFile(userBytes.value_or(std::string()))};
-    m_keyboardModules = DiscoverModules(m_stored, "KEYBOARD");
-    m_jogModules = DiscoverModules(m_stored, "JOG");
+    m_keyboardModules = ModuleNamesInUtf8(m_stored, "KEYBOARD");
+    m_jogModules = ModuleNamesInUtf8(m_stored, "JOG");
     if (!RegisterAll(Family::Keyboard, error) || !RegisterAll(Family::Jog, error)) {
         return false;
     }
@@ -106,7 +125,7 @@ bool MapperHost::RegisterAll(Family family, std::string& error)
     CBaseKeyMapManager& manager = Manager(family);
     UINT id = 0;
     for (const std::string& module : Modules(family)) {
-        const kmtools::WideString name(module.begin(), module.end());
+        const kmtools::WideString name = WideName(module);
         if (manager.RegisterModule(++id, nullptr, name.c_str(), name.c_str(), 0) != 1) {
             error = "the " + FamilyName(family) + " manager refused the module '" + module +
                     "'; check its section name with 'keymap check'";

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "host/host_record.h"
-#include "keyboard/base_key_map_manager.h"
+#include "manager/base_key_map_manager.h"
 #include "tools/common/library_loader.h"
 #include "tools/common/mapper_api.h"
+#include "tools/common/utf8_text.h"
 #include "tools/keymap/file_snapshot.h"
 #include "tools/keymap/settings_folder.h"
 #include "tools/keymap/settings_hold.h"
@@ -80,5 +81,14 @@ private:
 
 // "KEYBOARD" or "JOG", as the sections spell the family.
 std::string FamilyName(Family family);
+
+// A module's name is UTF-8 to the tool's user, wide text to the managers,
+// and code page 1252 in the settings files' section names.
+kmtools::WideString WideName(const std::string& module);
+// The name as the settings files spell it; the name as it is when code page
+// 1252 lacks one of its letters, which no section of a file can then hold.
+std::string StoredSpelling(const std::string& module);
+// Whether code page 1252 holds every letter of the name.
+bool StorableName(const std::string& module);
 
 }  // namespace keymap_tool

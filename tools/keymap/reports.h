@@ -1,5 +1,7 @@
-// The results of the reading commands as rows, which each command prints as
-// text and, with --json, as JSON for scripts.
+// The results of the reading commands as rows, and each report's two forms:
+// text for people and, with --json, one JSON document for scripts.
+// Everything a command prints for standard output goes through PrintOut, so
+// that the demonstration can see what each of its steps printed.
 #pragma once
 
 #include <optional>
@@ -47,11 +49,33 @@ struct Finding {
     std::string problem;
 };
 
-// Each report as one JSON document, pretty-printed, with a final newline.
-std::string ToJson(const std::vector<ListedKeyMap>& keyMaps);
-std::string ToJson(const std::vector<ShownAssignment>& assignments);
-std::string ToJson(const PressReport& press);
-std::string ToJson(const std::vector<Conflict>& conflicts);
+// Prints the report as text, or as JSON.
+void PrintReport(const std::vector<ListedKeyMap>& keyMaps, bool json);
+void PrintReport(const std::vector<ShownAssignment>& assignments, bool json);
+void PrintReport(const PressReport& press, bool json);
+void PrintReport(const std::vector<Conflict>& conflicts, bool json);
+
+// The findings as one JSON document, pretty-printed, with a final newline;
+// 'keymap check' prints their text form itself.
 std::string ToJson(const std::vector<Finding>& findings);
+
+// Writes the formatted text to standard output, and to the copy that an
+// OutputCopy keeps while it lives.
+[[gnu::format(printf, 1, 2)]] void PrintOut(const char* format, ...);
+
+// What PrintOut writes while it lives; one at a time.
+class OutputCopy {
+public:
+    OutputCopy();
+    ~OutputCopy();
+    OutputCopy(const OutputCopy&) = delete;
+    OutputCopy& operator=(const OutputCopy&) = delete;
+
+    const std::string& Text() const { return m_text; }
+
+private:
+    friend void PrintOut(const char* format, ...);
+    std::string m_text;
+};
 
 }  // namespace keymap_tool

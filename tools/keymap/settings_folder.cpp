@@ -5,7 +5,8 @@
 #include <set>
 #include <system_error>
 
-#include "tools/common/wide_text.h"
+#include "stored_format/stored_names.h"
+#include "tools/common/utf8_text.h"
 
 namespace keymap_tool {
 
@@ -56,13 +57,14 @@ bool InitFolder(const SettingsFolder& folder, const fs::path& sample, std::strin
 
 std::vector<std::string> DiscoverModules(const StoredFiles& files, const std::string& family)
 {
-    const std::string factoryPrefix = family + "_FACTORY_";
+    const std::string factoryPrefix = family + "_" + std::string(stored_format::kFactoryInfix.Narrow());
     const std::string userPrefix = family + "_";
     std::set<std::string, std::less<>> modules;
     for (const IniFile* file : {&files.factory, &files.user}) {
         for (const std::string_view section : file->SectionNames()) {
             const std::string_view module = ModuleOfSection(section, factoryPrefix, userPrefix);
-            if (!module.empty() && module != "TopLayer" && module != "BottomLayer") {
+            if (!module.empty() && module != stored_format::kTopLayerName.Narrow() &&
+                module != stored_format::kBottomLayerName.Narrow()) {
                 modules.emplace(module);
             }
         }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/wide_text.h"
+#include "tools/common/utf8_text.h"
 #include "tools/keymap/ini_file.h"
 
 namespace keymap_tool {

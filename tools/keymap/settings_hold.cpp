@@ -1,7 +1,7 @@
 #include "tools/keymap/settings_hold.h"
 
 #include "host/settings_store.h"
-#include "tools/common/wide_text.h"
+#include "tools/common/utf8_text.h"
 
 namespace keymap_tool {
 

@@ -1,74 +1,38 @@
 #include "tools/keymap/stored_lists.h"
 
-#include <array>
 #include <optional>
 #include <string_view>
 #include <utility>
 
-#include "settings/hex_number_reader.h"
+#include "stored_format/entry_syntax.h"
+#include "stored_format/hex_numbers.h"
+#include "stored_format/stored_names.h"
 
 namespace keymap_tool {
 
 namespace {
 
-constexpr const char* kStoredModifierNames[] = {"NONE",      "SHIFT",    "CTRL",    "ALT",
-                                                "SHIFTCTRL", "SHIFTALT", "CTRLALT", "SHIFTCTRLALT"};
-constexpr std::size_t kDigits = 8;
-constexpr std::size_t kMaxOwnerLength = 99;
-
-// The value of each hexadecimal digit, in either case, and -1 for every
-// other character.
-constexpr std::array<signed char, 256> kDigitValues = [] {
-    std::array<signed char, 256> values{};
-    values.fill(-1);
-    for (int digit = 0; digit < 16; ++digit) {
-        values[static_cast<unsigned char>("0123456789ABCDEF"[digit])] = static_cast<signed char>(digit);
-        values[static_cast<unsigned char>("0123456789abcdef"[digit])] = static_cast<signed char>(digit);
-    }
-    return values;
-}();
-
-std::optional<UINT> Hex8(std::string_view text, std::size_t at)
-{
-    if (text.size() < at + kDigits) {
-        return std::nullopt;
-    }
-    UINT value = 0;
-    int invalid = 0;
-    for (std::size_t i = at; i < at + kDigits; ++i) {
-        const int digit = kDigitValues[static_cast<unsigned char>(text[i])];
-        invalid |= digit;  // only -1 sets the sign bit
-        value = value << 4 | static_cast<UINT>(digit & 0xF);
-    }
-    if (invalid < 0) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // One entry at the start of list[at...]; its length, or 0 when it does not
 // follow the syntax.
 std::size_t ParseEntry(std::string_view list, std::size_t at, bool layer, UINT modifier, StoredEntry& entry)
 {
-    std::size_t codes = at;
+    const std::string_view text = list.substr(at);
     entry = StoredEntry{modifier, 0, 0, {}};
     if (layer) {
-        const std::size_t blank = list.find_first_of(" \t\r\n", at);
-        if (blank == std::string::npos || blank == at || blank - at > kMaxOwnerLength || list[blank] != ' ') {
+        const auto parsed = stored_format::ParseGlobalEntry<char>(text);
+        if (!parsed) {
             return 0;
         }
-        entry.owner = list.substr(at, blank - at);
-        codes = blank + 1;
+        entry = StoredEntry{modifier, parsed->codes.key, parsed->codes.cmd, std::string(parsed->owner)};
+        return parsed->length;
     }
-    const std::optional<UINT> key = Hex8(list, codes);
-    const std::optional<UINT> cmd = Hex8(list, codes + kDigits + 1);
-    const std::size_t end = codes + 2 * kDigits + 1;
-    if (!key || !cmd || list[codes + kDigits] != ':' || end >= list.size() || list[end] != ';') {
+    const auto parsed = stored_format::ParseModuleEntry<char>(text);
+    if (!parsed) {
         return 0;
     }
-    entry.key = *key;
-    entry.cmd = *cmd;
-    return end + 1 - at;
+    entry.key = parsed->codes.key;
+    entry.cmd = parsed->codes.cmd;
+    return parsed->length;
 }
 
 // Appends the entries of one combination's list in a section; false when
@@ -79,13 +43,15 @@ bool AppendCountedList(const IniFile::Section* values, bool layer, UINT modifier
     if (values == nullptr) {
         return false;
     }
-    const std::string name = StoredModifierName(modifier);
-    const std::optional<std::string_view> count = IniFile::Value(*values, name + "_DW");
-    const std::uint32_t wanted = count ? kmsettings::ReadHexNumber(*count) : 0;
+    const std::optional<std::string_view> count =
+        IniFile::Value(*values, stored_format::NarrowValueName(modifier, stored_format::kNumberSuffix));
+    const std::uint32_t wanted = count ? stored_format::ReadStoredNumber(*count) : 0;
     if (wanted == 0) {
         return false;
     }
-    const std::string_view text = IniFile::Value(*values, name + "_SZ").value_or(std::string_view());
+    const std::string_view text =
+        IniFile::Value(*values, stored_format::NarrowValueName(modifier, stored_format::kTextSuffix))
+            .value_or(std::string_view());
     std::size_t at = 0;
     for (std::uint32_t taken = 0; taken < wanted; ++taken) {
         StoredEntry entry;
@@ -99,14 +65,23 @@ bool AppendCountedList(const IniFile::Section* values, bool layer, UINT modifier
     return true;
 }
 
-bool IsLayerSection(std::string_view section)
+std::string OwnSection(Family family, const std::string& module)
 {
-    return section.ends_with("_TopLayer") || section.ends_with("_BottomLayer");
+    const stored_format::StoredName& prefix =
+        family == Family::Jog ? stored_format::kJogSectionPrefix : stored_format::kKeyboardSectionPrefix;
+    return std::string(prefix.Narrow()) + module;
+}
+
+std::string FactorySection(Family family, const std::string& module)
+{
+    const stored_format::StoredName& prefix =
+        family == Family::Jog ? stored_format::kJogFactorySectionPrefix : stored_format::kKeyboardFactorySectionPrefix;
+    return std::string(prefix.Narrow()) + module;
 }
 
 }  // namespace
 
-const char* StoredModifierName(UINT modifier) { return kStoredModifierNames[modifier]; }
+const char* StoredModifierName(UINT modifier) { return stored_format::NarrowModifierName(modifier).data(); }
 
 std::vector<UINT> ModifierIndices(Family family)
 {
@@ -118,25 +93,25 @@ std::vector<UINT> ModifierIndices(Family family)
 
 std::vector<StoredEntry> FactoryEntries(const StoredFiles& files, Family family, const std::string& module)
 {
-    const std::string section = FamilyName(family) + "_FACTORY_" + module;
+    const std::string section = FactorySection(family, module);
     const IniFile::Section* values = files.factory.Find(section);
     std::vector<StoredEntry> entries;
     for (const UINT modifier : ModifierIndices(family)) {
-        AppendCountedList(values, IsLayerSection(section), modifier, entries);
+        AppendCountedList(values, stored_format::IsLayerSection(section), modifier, entries);
     }
     return entries;
 }
 
 std::vector<StoredEntry> LoadedEntries(const StoredFiles& files, Family family, const std::string& module)
 {
-    const std::string own = FamilyName(family) + "_" + module;
-    const std::string factory = FamilyName(family) + "_FACTORY_" + module;
+    const std::string own = OwnSection(family, module);
+    const std::string factory = FactorySection(family, module);
     const IniFile::Section* ownValues = files.user.Find(own);
     const IniFile::Section* factoryValues = files.factory.Find(factory);
     std::vector<StoredEntry> entries;
     for (const UINT modifier : ModifierIndices(family)) {
-        if (!AppendCountedList(ownValues, IsLayerSection(own), modifier, entries)) {
-            AppendCountedList(factoryValues, IsLayerSection(factory), modifier, entries);
+        if (!AppendCountedList(ownValues, stored_format::IsLayerSection(own), modifier, entries)) {
+            AppendCountedList(factoryValues, stored_format::IsLayerSection(factory), modifier, entries);
         }
     }
     return entries;

@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "host/session.h"
 #include "host/settings_store.h"
 #include "refhost/file_system.h"
 #include "refhost/reference_host.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/settings_folder.h"
 #include "tests/support/trace_capture.h"
 
 namespace kmtest {
@@ -27,25 +26,11 @@ constexpr DWORD kUser = SETTINGS_SCOPE_CURRENT_USER;
 
 class SettingsStoreTest : public ::testing::Test {
 public:
-    SettingsStoreTest()
-    {
-        CSessionManager::SetCurrentUserPath(ToWide(UserFolder()).c_str());
-        CSiteManager::SetBasePath(ToWide(BaseFolder()).c_str());
-    }
-    ~SettingsStoreTest() override
-    {
-        CSessionManager::SetCurrentUserPath(nullptr);
-        CSiteManager::SetBasePath(nullptr);
-    }
-
-    std::filesystem::path UserFolder() const { return m_temp.Path() / "user"; }
-    std::filesystem::path BaseFolder() const { return m_temp.Path() / "base"; }
-    std::filesystem::path UserFile() const { return UserFolder() / "Settings" / "Settings.ini"; }
-    std::filesystem::path AllUsersFile() const { return BaseFolder() / "All users" / "Settings" / "Settings.ini"; }
-    std::filesystem::path FileOf(DWORD scope) const
-    {
-        return scope == SETTINGS_SCOPE_ALL_USERS ? AllUsersFile() : UserFile();
-    }
+    std::filesystem::path UserFolder() const { return m_folder.UserFolder(); }
+    std::filesystem::path BaseFolder() const { return m_folder.BaseFolder(); }
+    std::filesystem::path UserFile() const { return m_folder.UserFile(); }
+    std::filesystem::path AllUsersFile() const { return m_folder.FactoryFile(); }
+    std::filesystem::path FileOf(DWORD scope) const { return m_folder.FileOf(scope); }
     std::filesystem::path LockFileOf(DWORD scope) const { return ToWide(FileOf(scope)) + TEXT(".lock"); }
 
     // While another program holds the all-users file's lock: a write and a
@@ -100,7 +85,7 @@ public:
     }
 
 private:
-    TempFolder m_temp;
+    SettingsFolder m_folder;  // created nothing: the store lays out its folders itself
 };
 
 inline void SettingsStoreTest::ExpectWritesGiveUpWhileAnotherProgramHoldsTheLock()

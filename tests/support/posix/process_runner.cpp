@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "tests/support/file_bytes.h"
 
 extern char** environ;
 
@@ -17,16 +17,6 @@ namespace kmtest {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAndRemove(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    std::error_code ignored;
-    fs::remove(file, ignored);
-    return text;
-}
 
 // One started run; output goes to files rather than pipes, so that a
 // talkative program never blocks on a full pipe while the test waits.
@@ -66,8 +56,8 @@ ProcessResult Finish(const StartedRun& run)
     if (run.child > 0 && waitpid(run.child, &status, 0) == run.child && WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);
     }
-    result.out = ReadAndRemove(run.out);
-    result.err = ReadAndRemove(run.err);
+    result.out = TakeFileBytes(run.out);
+    result.err = TakeFileBytes(run.err);
     return result;
 }
 

@@ -1,11 +1,10 @@
 #include "tests/support/process_runner.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/win32.h"
+#include "tests/support/file_bytes.h"
 
 namespace kmtest {
 
@@ -60,13 +59,9 @@ HANDLE InheritableFile(const fs::path& file)
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-std::string ReadAndRemove(const fs::path& file)
+std::string TakeProgramOutput(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    std::error_code ignored;
-    fs::remove(file, ignored);
+    const std::string text = TakeFileBytes(file);
     // A program's text-mode output ends its lines with CR LF here.
     std::string lines;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -152,8 +147,8 @@ std::vector<ProcessResult> RunProgramsTogether(const std::string& fileName,
         results[index].status = Wait(runs[index]);
     }
     for (std::size_t index = 0; index < runs.size(); ++index) {
-        results[index].out = ReadAndRemove(runs[index].outFile);
-        results[index].err = ReadAndRemove(runs[index].errFile);
+        results[index].out = TakeProgramOutput(runs[index].outFile);
+        results[index].err = TakeProgramOutput(runs[index].errFile);
     }
     return results;
 }

@@ -1,4 +1,4 @@
-#include "tools/common/command_line.h"
+#include "tools/common/utf8_text.h"
 
 #include <cstdlib>
 

@@ -1,10 +1,8 @@
-#include "tools/common/command_line.h"
+#include "tools/common/utf8_text.h"
 
-#include <cstring>
 #include <memory>
 
 #include "platform/win32.h"
-#include "tools/common/wide_text.h"
 
 #include <shellapi.h>
 
@@ -31,15 +29,15 @@ std::vector<std::string> Utf8Arguments(int, char**)
 
 std::optional<std::string> Utf8Environment(const char* name)
 {
-    const std::wstring wideName(name, name + std::strlen(name));
+    const WideString wideName = FromUtf8(name);
     const DWORD needed = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
     if (needed == 0) {
         return std::nullopt;
     }
-    std::wstring value(needed, L'\0');
+    WideString value(needed, WCHAR{0});
     const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), needed);
     value.resize(length < needed ? length : 0);
-    return ToUtf8(value.c_str());
+    return ToUtf8(value);
 }
 
 void UseUtf8Console() { SetConsoleOutputCP(CP_UTF8); }

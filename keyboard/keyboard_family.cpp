@@ -1,4 +1,0 @@
-#include "keyboard/keyboard_family.h"
-
-// Constant-initialised, so it is empty before any code of the library runs.
-constinit CKeyMapList s_KeyMapList;
