@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "host/utility_library.h"
 #include "refhost/file_system.h"
@@ -13,7 +15,7 @@ namespace {
 using WideString = std::basic_string<WCHAR>;
 
 // Expectations are written with '/'; the build's own separator is pinned by
-// the platform tests.
+// JoinsWithTheSystemsOwnSeparator.
 WideString WithSystemSeparators(const WCHAR* text)
 {
     WideString result(text);
@@ -69,6 +71,20 @@ TEST(ExtendPathTest, JoinsPartsWithOneSeparator)
         ExtendPath(out.Data(), c.folder, c.subFolder, c.file);
         EXPECT_EQ(WithSystemSeparators(c.expected), out.Text());
         EXPECT_TRUE(out.GuardIntact());
+    }
+}
+
+// Whichever separator the parts were written with, the path takes the
+// system's own: a backslash on Windows, a slash elsewhere.
+TEST(ExtendPathTest, JoinsWithTheSystemsOwnSeparator)
+{
+    ASSERT_EQ(static_cast<WCHAR>(std::filesystem::path::preferred_separator), refhost::kPathSeparator);
+    const WideString expected = WithSystemSeparators(TEXT("C:/base/All users/Settings/Settings.ini"));
+    for (const auto& [folder, subFolder] : {std::pair{TEXT("C:/base"), TEXT("All users/Settings")},
+                                            std::pair{TEXT("C:\\base"), TEXT("All users\\Settings")}}) {
+        PathBuffer out;
+        ExtendPath(out.Data(), folder, subFolder, TEXT("Settings.ini"));
+        EXPECT_EQ(expected, out.Text());
     }
 }
 
