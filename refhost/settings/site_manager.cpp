@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/session.h"
+#include "host/utility_library.h"
 #include "refhost/settings/code_page_1252.h"
 #include "refhost/settings/setting_value_codec.h"
 #include "refhost/settings/store_state.h"
@@ -87,6 +88,14 @@ SettingsFile* FileOf(DWORD scope, StoreState& state)
 {
     const WCHAR* source = SourceOf(scope, state);
     if (source == nullptr || *source == 0) {
+        // A host that never set the base folder reads no factory settings,
+        // and every key then dispatches to nothing: say so, once.
+        if (scope == SETTINGS_SCOPE_ALL_USERS && !state.toldNoBasePath) {
+            state.toldNoBasePath = true;
+            wPrintf(10, 2,
+                    TEXT("Settings store: the factory settings were asked for, but the host has set no base folder ")
+                        TEXT("(CSiteManager::SetBasePath); they read as empty\r\n"));
+        }
         return nullptr;
     }
     StoreState::RecentFile& recent = state.recent[scope];
@@ -282,6 +291,7 @@ void CSiteManager::SetBasePath(const WCHAR* pszFolder)
         StoreState& state = TheStoreState();
         std::optional<WideString> folder = TextOf(pszFolder);
         const std::lock_guard<std::mutex> guard(state.mutex);
+        state.toldNoBasePath = state.toldNoBasePath && !(folder && !folder->empty());
         state.basePath = std::move(folder);
     } catch (...) {
         // Out of memory: the base folder stays as it was.

@@ -15,6 +15,9 @@ namespace refhost::settings {
 struct StoreState {
     std::mutex mutex;                      // guards everything below
     std::optional<WideString> basePath;    // nothing until the host sets one
+    // Whether the trace was told that the factory settings were asked for
+    // while no base folder is set; again after the host sets one.
+    bool toldNoBasePath = false;
     std::map<WideString, SettingsFile> files;  // by folder
     // The folder of each LockSettings hold of a scope, the latest last: a hold
     // stays with the file that the scope named when it was taken.

@@ -35,6 +35,11 @@ private:
 // The key mapper's file name on this system.
 const char* KeymapperFileName();
 
+// The key mapper that this program loads: the one beside it (the build tree,
+// an installation on Windows), else the one installed in the library folder
+// beside the program's folder.
+std::filesystem::path KeymapperPath();
+
 // The folder that holds the running program.
 std::filesystem::path ProgramFolder();
 

@@ -40,8 +40,18 @@ constexpr const char* kKeyHelp =
     "with --jog: Jog 0x12, Shift+Jog 0x01. Commands: 0x0101 or 257.\n"
     "Exit status: 0 done, 1 refused or failed, 2 usage error.";
 
-// The folder beside the program that the build copies the sample into.
+// The folder beside the program that the build copies the sample into; an
+// installed program finds it in the data folder beside its own.
 constexpr const char* kSampleFolder = "keymap-sample";
+
+std::filesystem::path SampleFolder()
+{
+    const std::filesystem::path beside = kmtools::ProgramFolder() / kSampleFolder;
+    const std::filesystem::path installed = kmtools::ProgramFolder().parent_path() / "share" / "keymapper" / kSampleFolder;
+    std::error_code error;
+    return std::filesystem::is_directory(beside, error) || !std::filesystem::is_directory(installed, error) ? beside
+                                                                                                            : installed;
+}
 
 const Command& CommandNamed(const std::string& name)
 {
@@ -242,7 +252,7 @@ Outcome RunTool(const std::vector<std::string>& arguments)
 Outcome InitCommand(const Options& options)
 {
     std::string problem;
-    if (!InitFolder(options.folder, kmtools::ProgramFolder() / kSampleFolder, problem)) {
+    if (!InitFolder(options.folder, SampleFolder(), problem)) {
         return ToolError{kExitFailed, problem};
     }
     PrintOut("laid out %s for user %s from the sample factory settings\n",

@@ -71,7 +71,7 @@ bool MapperHost::Start(bool trace, Access access, std::string& error)
         error = "the settings folder's path is too long: " + kmtools::Utf8Path(m_folder.base) + "; name a shorter one";
         return false;
     }
-    m_library.emplace(kmtools::ProgramFolder() / kmtools::KeymapperFileName());
+    m_library.emplace(kmtools::KeymapperPath());
     if (!m_library->IsLoaded()) {
         error = "cannot load the key mapper: " + m_library->Error() + "; keep it beside the tool";
         return false;

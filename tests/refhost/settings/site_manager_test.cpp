@@ -7,6 +7,7 @@
 
 #include "tests/refhost/settings/settings_store_fixture.h"
 #include "tests/support/terminated_text.h"
+#include "tests/support/trace_capture.h"
 
 namespace {
 
@@ -95,6 +96,34 @@ TEST_F(SettingsStoreTest, ReadsNothingWithoutAFileScopeOrKind)
         SCOPED_TRACE("empty folder, scope " + std::to_string(scope));
         EXPECT_EQ(0, WriteNumber(scope, TEXT("S"), TEXT("M"), 1));
     }
+}
+
+// A host that never sets the base folder reads no factory settings and every
+// key then dispatches to nothing: the trace says so on the first read of
+// them, once, and again only after a folder was set and forgotten.
+TEST_F(SettingsStoreTest, AHostWithoutABaseFolderIsToldOnce)
+{
+    const auto told = [](const kmtest::TraceCapture& trace) {
+        std::size_t count = 0;
+        for (const kmtest::TraceCapture::Line& line : trace.Lines()) {
+            count += line.text.find(TEXT("has set no base folder")) != WideString::npos ? 1u : 0u;
+        }
+        return count;
+    };
+    const WideString base = ToWide(BaseFolder());
+    kmtest::TraceCapture trace;
+    CSiteManager::SetBasePath(base.c_str());
+    CSiteManager::SetBasePath(nullptr);
+    EXPECT_EQ(std::nullopt, ReadNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("N")));
+    EXPECT_EQ(0u, told(trace)) << "the user's scope needs no base folder";
+    EXPECT_EQ(std::nullopt, ReadNumber(SETTINGS_SCOPE_ALL_USERS, TEXT("S"), TEXT("N")));
+    EXPECT_EQ(std::nullopt, ReadNumber(SETTINGS_SCOPE_ALL_USERS, TEXT("S"), TEXT("M")));
+    EXPECT_EQ(1u, told(trace));
+    CSiteManager::SetBasePath(base.c_str());
+    CSiteManager::SetBasePath(TEXT(""));
+    EXPECT_EQ(std::nullopt, ReadNumber(SETTINGS_SCOPE_ALL_USERS, TEXT("S"), TEXT("N")));
+    EXPECT_EQ(2u, told(trace));
+    CSiteManager::SetBasePath(base.c_str());
 }
 
 // A text longer than the buffer arrives cut and terminated; nothing is written

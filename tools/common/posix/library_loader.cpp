@@ -27,6 +27,17 @@ void* LoadedLibrary::Symbol(const char* name) const
 
 const char* KeymapperFileName() { return "libkeymapper.so"; }
 
+std::filesystem::path KeymapperPath()
+{
+    const std::filesystem::path beside = ProgramFolder() / KeymapperFileName();
+    std::error_code error;
+    if (std::filesystem::exists(beside, error)) {
+        return beside;
+    }
+    // An installed tree holds the library under its interface number.
+    return ProgramFolder().parent_path() / KM_INSTALL_LIBDIR / "libkeymapper.so.0";
+}
+
 std::filesystem::path ProgramFolder()
 {
     std::error_code error;

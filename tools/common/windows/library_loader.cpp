@@ -31,6 +31,9 @@ void* LoadedLibrary::Symbol(const char* name) const
 
 const char* KeymapperFileName() { return "keymapper.dll"; }
 
+// Windows installs a program's DLLs beside it.
+std::filesystem::path KeymapperPath() { return ProgramFolder() / KeymapperFileName(); }
+
 std::filesystem::path ProgramFolder()
 {
     // A path longer than the buffer comes back cut; grow until it fits.
