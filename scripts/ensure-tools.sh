@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build needs and this machine
 # lacks. Usage: ensure-tools.sh [linux|fuzz|all]   (fuzz adds clang with its
-# libFuzzer runtime; all adds those, the Windows cross build and Wine). Safe to
+# libFuzzer runtime; all adds those, the Windows cross build, Wine and the
+# X server, key sender and screenshot tool of the desktop host's test). Safe to
 # run again: it installs nothing that is already there.
 set -euo pipefail
 
@@ -28,6 +29,11 @@ if [ "$want" = all ]; then
     need g++-mingw-w64-x86-64
     need wine64
     need wine
+    # The desktop host's end-to-end test: an X server without a screen, real
+    # X key events, and screenshots of the windows.
+    need xvfb
+    need xdotool
+    need imagemagick
 fi
 
 if [ ${#packages[@]} -gt 0 ]; then

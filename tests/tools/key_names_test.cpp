@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/keymap/key_names.h"
 
@@ -36,6 +37,12 @@ TEST(KeyNames, ReadAndPrintedCanonically)
         {"Jog 0x12", true, 0x12, 0, "Jog 0x12"},
         {"Jog 0x30000001", true, 0x01, 4, "Ctrl+Shift+Jog 0x01"},
         {"shift+jog 0x3", true, 0x03, 1, "Shift+Jog 0x03"},
+        {"Escape", false, 0x1B, 0, "Esc"},
+        {"ctrl+del", false, 0x2E, 2, "Ctrl+Delete"},
+        {"PgUp", false, 0x21, 0, "PageUp"},
+        {"Shift+PgDn", false, 0x22, 1, "Shift+PageDown"},
+        {"INS", false, 0x2D, 0, "Insert"},
+        {"Alt+Return", false, 0x0D, 3, "Alt+Enter"},
         {"F25", false, 0, 0, nullptr},
         {"0x100", false, 0, 0, nullptr},
         {"0x00", false, 0, 0, nullptr},
@@ -59,6 +66,29 @@ TEST(KeyNames, ReadAndPrintedCanonically)
         EXPECT_EQ(keymap_tool::ModifierIndex(*chord), c.modifier);
         EXPECT_EQ(c.jog ? keymap_tool::JogKeyName(*chord) : keymap_tool::KeyboardKeyName(*chord), c.canonical);
     }
+}
+
+// A slip of a letter or two, or two letters swapped, finds the names meant;
+// a word near to nothing finds none.
+TEST(KeyNames, ClosestNamesAreTheSlipsOfTyping)
+{
+    struct Case {
+        const char* typed;
+        std::vector<std::string> closest;
+    };
+    const Case cases[] = {
+        {"Ctrl+Ecs", {"Ctrl+Esc"}},
+        {"Shift+Escpae", {"Shift+Escape"}},
+        {"PageDwn", {"PageDown"}},
+        {"Backspcae", {"Backspace"}},
+        {"Xylophone", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(keymap_tool::ClosestKeyboardKeys(c.typed), c.closest);
+    }
+    EXPECT_EQ(keymap_tool::ClosestNames("mixr", {"Browser", "Mixer", "Timeline"}), std::vector<std::string>{"Mixer"});
+    EXPECT_EQ(keymap_tool::ClosestNames("Edtor", {"Browser", "Mixer", "Timeline"}), std::vector<std::string>{});
 }
 
 TEST(KeyNames, EveryModifierIndexComesBackFromItsChord)

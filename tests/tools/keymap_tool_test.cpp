@@ -234,6 +234,201 @@ TEST_F(KeymapTool, ModuleNamesOutsideAsciiGoFromTheFilesToTheOutputAndBack)
     EXPECT_THAT(owner.err, HasSubstr("no module can be named '\u65e5\u672c'"));
 }
 
+// One set of edits read back by the lookups: where a key is assigned and
+// what wins in each module (the top layer first), which keys fire a command,
+// and how the user's lists differ from the factory's.
+TEST_F(KeymapTool, FindWhichAndDiffReadTheEditsAcrossKeyMaps)
+{
+    Ok({"set", "Mixer", "F1", "0x250"});
+    Ok({"unset", "Mixer", "M"});
+    Ok({"set", "Timeline", "Space", "0x150"});
+    Ok({"set", "TopLayer", "F2", "0x902", "--owner", "Mixer"});
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{"find", "F1"}, "F1 is assigned in these key maps:\n"
+                         "  TopLayer     fires Help 0x0901\n"
+                         "  Mixer        fires Mixer 0x0250\n"
+                         "in each module:\n"
+                         "  Browser      Help 0x0901 from TopLayer\n"
+                         "  Mixer        Help 0x0901 from TopLayer\n"
+                         "  Timeline     Help 0x0901 from TopLayer\n"},
+        {{"find", "alt+enter"}, "Alt+Enter is assigned in these key maps:\n"
+                                "  Browser      fires Browser 0x0302\n"
+                                "in each module:\n"
+                                "  Browser      Browser 0x0302 from Browser\n"
+                                "  Mixer        nothing\n"
+                                "  Timeline     nothing\n"},
+        {{"find", "M"}, "M is assigned in no key map\n"
+                        "in each module:\n"
+                        "  Browser      nothing\n"
+                        "  Mixer        nothing\n"
+                        "  Timeline     nothing\n"},
+        {{"find", "--jog", "Ctrl+Jog 0x03"}, "Ctrl+Jog 0x03 is assigned in these key maps:\n"
+                                             "  Timeline     fires Timeline 0x0126\n"
+                                             "in each module:\n"
+                                             "  Mixer        nothing\n"
+                                             "  Timeline     Timeline 0x0126 from Timeline\n"},
+        {{"which", "Mixer", "0x250"}, "F1                 from Mixer, but TopLayer's Help 0x0901 fires first\n"},
+        {{"which", "Mixer", "0x902"}, "F2                 from TopLayer\n"},
+        {{"which", "Timeline", "0x0111"}, "Ctrl+Z             from Timeline\n"},
+        {{"which", "--jog", "Timeline", "0x105"}, "Jog 0x10           from TopLayer\n"},
+        {{"which", "Mixer", "0x201"}, "no key fires Mixer 0x0201\n"},
+        {{"diff"}, "Mixer        removed  M                  Mixer 0x0201\n"
+                   "Mixer        added    F1                 Mixer 0x0250\n"
+                   "Timeline     changed  Space              Timeline 0x0101 -> Timeline 0x0150\n"
+                   "TopLayer     added    F2                 Mixer 0x0902\n"},
+        {{"diff", "Browser"}, "the user's assignments are the factory's\n"},
+        {{"diff", "--jog"}, "the user's assignments are the factory's\n"},
+        {{"show", "Mixer", "--removed"}, "S                  0x0202  factory\n"
+                            "F1                 0x0250  user\n"
+                            "Ctrl+R             0x0203  factory\n"
+                            "M                  0x0201  removed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+        EXPECT_EQ(Ok(c.arguments), c.expected);
+    }
+
+    const nlohmann::json found = nlohmann::json::parse(Ok({"find", "--json", "F1"}));
+    EXPECT_EQ(found["assigned"], nlohmann::json::parse(R"([{"keymap":"TopLayer","command":2305,"owner":"Help"},
+                                                          {"keymap":"Mixer","command":592,"owner":"Mixer"}])"));
+    EXPECT_EQ(found["modules"][1], nlohmann::json::parse(
+                                       R"({"module":"Mixer","fires":{"keymap":"TopLayer","command":2305,"owner":"Help"}})"));
+    const nlohmann::json which = nlohmann::json::parse(Ok({"which", "--json", "Mixer", "0x250"}));
+    EXPECT_EQ(which["keys"][0]["taken_by"]["owner"], "Help");
+    const nlohmann::json diff = nlohmann::json::parse(Ok({"diff", "--json", "Timeline"}));
+    EXPECT_EQ(diff, nlohmann::json::parse(R"([{"keymap":"Timeline","change":"changed","key":"Space","command":336,
+                                              "owner":"Timeline","factory_command":257,"factory_owner":"Timeline"}])"));
+    const nlohmann::json shown = nlohmann::json::parse(Ok({"show", "--json", "--removed", "Mixer"}));
+    EXPECT_EQ(shown.back(), nlohmann::json::parse(R"({"key":"M","command":513,"origin":"removed"})"));
+}
+
+// A careful set: it tells what the key fired before, warns on its output
+// when the top layer takes the key first (still done, status 0), refuses an
+// owner on a module's own entry and an owner that names no module unless
+// --force keeps it.
+TEST_F(KeymapTool, SetTellsWhatTheKeyDidAndWarnsOfWhatComesFirst)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+        std::string err;  // what standard error holds
+    };
+    const std::vector<Case> cases = {
+        {{"set", "Mixer", "Escape", "0x250"}, 0, "Esc in Mixer now fires 0x0250 (before: nothing)\n", ""},
+        {{"set", "Mixer", "m", "0x251"}, 0, "M in Mixer now fires 0x0251 (before: 0x0201)\n", ""},
+        {{"set", "Timeline", "F1", "0x150"}, 0,
+         "F1 in Timeline now fires 0x0150 (before: nothing)\n"
+         "warning: the top layer's Help 0x0901 takes F1 first, so 0x0150 fires only while the top layer is off\n",
+         ""},
+        {{"set", "TopLayer", "F1", "0x902", "--owner", "Project"}, 0,
+         "F1 in TopLayer now fires 0x0902 (before: Help 0x0901)\n", ""},
+        {{"set", "Mixer", "F3", "0x1", "--owner", "Help"}, 2, "",
+         "--owner belongs to a layer's entry; Mixer's own entries fire its own commands, so leave --owner out"},
+        {{"set", "TopLayer", "F3", "0x1", "--owner", "Mixr"}, 1, "",
+         "the owner 'Mixr' names no module of the KEYBOARD settings and no owner of the factory's layers "
+         "(Browser, Mixer, Timeline, Help, Project); add --force to keep it; did you mean 'Mixer'?"},
+        {{"set", "TopLayer", "F3", "0x1", "--owner", "Mixr", "--force"}, 0,
+         "F3 in TopLayer now fires 0x0001 (before: nothing)\n", "warning: the owner 'Mixr' names no module"},
+        {{"set", "--jog", "TopLayer", "Jog 0x11", "0x2", "--owner", "Mixer"}, 0,
+         "Jog 0x11 in TopLayer now fires 0x0002 (before: nothing)\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[1] + " " + c.arguments.back());
+        const kmtest::ProcessResult result = Run(c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        if (c.err.empty()) {
+            EXPECT_EQ(result.err, "");
+        } else {
+            EXPECT_THAT(result.err, HasSubstr(c.err));
+        }
+    }
+    EXPECT_THAT(Ok({"show", "TopLayer"}), HasSubstr("F3                 0x0001  owner Mixr  user"));
+}
+
+// Unknown names get the closest known ones; check names the user's sections
+// that no module of the factory has, and a user without a folder.
+TEST_F(KeymapTool, TyposGetTheClosestNames)
+{
+    const std::string keys = Ok({"keys"});
+    for (const char* line : {"\nEsc  also Escape\n", "\nEnter  also Return\n", "\nDelete  also Del\n",
+                             "\nPageUp  also PgUp\n", "\nPageDown  also PgDn\n", "\nInsert  also Ins\n",
+                             "\nF24\n", "\n/\n"}) {
+        EXPECT_THAT(keys, HasSubstr(line));
+    }
+    const nlohmann::json listed = nlohmann::json::parse(Ok({"keys", "--json"}));
+    EXPECT_NE(std::find(listed.begin(), listed.end(), nlohmann::json::parse(R"({"name":"Insert","aliases":["Ins"]})")),
+              listed.end());
+
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"show", "mixr"}, 1, "known: Browser, Mixer, Timeline; did you mean 'Mixer'?"},
+        {{"which", "Timline", "0x101"}, 1, "did you mean 'Timeline'?"},
+        {{"set", "Mixer", "Ctrl+Ecs", "0x1"}, 2, "did you mean 'Ctrl+Esc'? ('keymap keys' lists the names)"},
+        {{"find", "PgUo"}, 2, "did you mean 'PgUp'?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+        const kmtest::ProcessResult result = Run(c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_THAT(result.err, HasSubstr(c.message));
+    }
+
+    kmtest::WriteFileBytes(UserFile(), "[KEYBOARD_Mixr]\r\nNONE_DW=1\r\nNONE_SZ=00000046:00000250;\r\n"
+                                       "[KEYBOARD_TopLayer]\r\n[JOG_Browser]\r\n[JOG_Mixer]\r\n");
+    const kmtest::ProcessResult checked = Run({"check"});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.out, "user file, [KEYBOARD_Mixr] line 1: [KEYBOARD_Mixr] names no module of the factory's "
+                           "KEYBOARD sections (Browser, Mixer, Timeline); did you mean 'Mixer'?\n"
+                           "user file, [JOG_Browser] line 5: [JOG_Browser] names no module of the factory's JOG "
+                           "sections (Mixer, Timeline)\n");
+    EXPECT_EQ(Run({"check"}).err.find("has no folder"), std::string::npos);
+    const kmtest::ProcessResult nobody = Run({"--user", "nobody", "check"});
+    EXPECT_EQ(nobody.status, 0);
+    EXPECT_THAT(nobody.err, HasSubstr("note: the user 'nobody' has no folder yet"));
+}
+
+// reset writes the factory's assignments into the user's lists, which then
+// keep them when the factory changes later; --follow-factory removes the
+// user's lists, so that the factory's later changes reach the user.
+TEST_F(KeymapTool, ResetFollowFactoryLetsLaterFactoryChangesThrough)
+{
+    Ok({"set", "Mixer", "M", "0x299"});
+    Ok({"set", "Timeline", "M", "0x199"});
+    Ok({"set", "--jog", "Mixer", "Jog 0x05", "0x213"});
+    EXPECT_EQ(Ok({"reset", "Mixer"}), "Mixer restored to the factory assignments\n");
+    EXPECT_EQ(Ok({"reset", "Timeline", "--follow-factory"}),
+              "Timeline now follows the factory's assignments: the user's lists are removed\n");
+    EXPECT_EQ(Ok({"reset", "--jog", "--follow-factory"}),
+              "every key map now follows the factory's assignments: the user's lists are removed\n");
+    EXPECT_EQ(Ok({"diff"}), "the user's assignments are the factory's\n");
+    EXPECT_EQ(Ok({"diff", "--jog"}), "the user's assignments are the factory's\n");
+    const std::string user = kmtest::ReadFileBytes(UserFile());
+    EXPECT_THAT(user, HasSubstr("[KEYBOARD_Mixer]\r\nNONE_SZ="));
+    EXPECT_THAT(user, Not(HasSubstr("[KEYBOARD_Timeline]\r\nNONE")));
+
+    // The factory changes: M mutes no more but solos, in both modules.
+    std::string factory = kmtest::ReadFileBytes(FactoryFile());
+    const std::string mixer = "0000004D:00000201;";
+    const std::string timeline = "0000004C:00000104;";
+    ASSERT_NE(factory.find(mixer), std::string::npos);
+    factory.replace(factory.find(mixer), mixer.size(), "0000004D:00000205;");
+    factory.replace(factory.find(timeline), timeline.size(), "0000004C:00000105;");
+    kmtest::WriteFileBytes(FactoryFile(), factory);
+    EXPECT_THAT(Ok({"show", "Mixer"}), HasSubstr("M                  0x0201  user"));
+    EXPECT_THAT(Ok({"show", "Timeline"}), HasSubstr("L                  0x0105  factory"));
+}
+
 TEST_F(KeymapTool, ResetRestoresTheFactoryAssignments)
 {
     Ok({"unset", "Mixer", "M"});
@@ -428,6 +623,13 @@ TEST_F(KeymapTool, HelpNamesEveryCommandAndEachCommandsOptions)
     EXPECT_THAT(setHelp, HasSubstr("MODULE KEY COMMAND"));
     EXPECT_THAT(setHelp, HasSubstr("--owner MODULE"));
     EXPECT_THAT(setHelp, Not(HasSubstr("--json")));
+    for (const char* command : {"find", "which", "diff", "keys"}) {
+        EXPECT_THAT(help, HasSubstr(std::string("\n  ") + command + " ")) << command;
+    }
+    EXPECT_THAT(setHelp, HasSubstr("--force"));
+    const std::string resetHelp = Ok({"reset", "--help"});
+    EXPECT_THAT(resetHelp, HasSubstr("write the factory assignments into the user's lists"));
+    EXPECT_THAT(resetHelp, HasSubstr("--follow-factory"));
 }
 
 TEST_F(KeymapTool, PressFiresWhatTheFactorySettingsAssign)

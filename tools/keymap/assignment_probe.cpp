@@ -65,7 +65,7 @@ std::vector<Assignment> ProbeAssignments(MapperHost& host, Family family, const 
     CBaseKeyMapManager& manager = host.Manager(family);
     const kmtools::WideString name = WideName(module);
     // Only a layer's entries name an owner of their own.
-    const bool layer = module == "TopLayer" || module == "BottomLayer";
+    const bool layer = IsLayer(module);
     const KeysByModifier keys = KeysToProbe(host, family, module);
     std::vector<Assignment> found;
     for (const UINT modifier : ModifierIndices(family)) {
@@ -80,6 +80,23 @@ std::vector<Assignment> ProbeAssignments(MapperHost& host, Family family, const 
         }
     }
     return found;
+}
+
+bool IsLayer(const std::string& keyMap) { return keyMap == "TopLayer" || keyMap == "BottomLayer"; }
+
+std::optional<KeyAssignment> AssignmentOf(MapperHost& host, Family family, const std::string& keyMap,
+                                          const KeyChord& chord)
+{
+    std::array<WCHAR, 128> owner{};
+    const bool layer = IsLayer(keyMap);
+    const UINT cmd = host.Manager(family).GetCmdFromVKeyCode(WideName(keyMap).c_str(), ModifierIndex(chord),
+                                                             chord.key, layer ? owner.data() : nullptr,
+                                                             layer ? static_cast<UINT>(owner.size()) : 0);
+    owner.back() = 0;
+    if (cmd == 0) {
+        return std::nullopt;
+    }
+    return KeyAssignment{keyMap, cmd, layer ? kmtools::ToUtf8(owner.data()) : keyMap};
 }
 
 std::string KeyName(Family family, UINT modifier, UINT key) { return KeyName(family, ChordOfIndex(modifier, key)); }

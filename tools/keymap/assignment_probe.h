@@ -4,12 +4,14 @@
 // when the user's file changed while the key maps loaded.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "manager/base_key_map_manager.h"
 #include "tools/keymap/key_names.h"
 #include "tools/keymap/mapper_host.h"
+#include "tools/keymap/reports.h"
 
 namespace keymap_tool {
 
@@ -21,6 +23,13 @@ struct Assignment {
 };
 
 std::vector<Assignment> ProbeAssignments(MapperHost& host, Family family, const std::string& module);
+
+// Whether the key map is a global layer, whose entries name their owners.
+bool IsLayer(const std::string& keyMap);
+
+// The key map's assignment of the key under the chord's modifiers, if any.
+std::optional<KeyAssignment> AssignmentOf(MapperHost& host, Family family, const std::string& keyMap,
+                                          const KeyChord& chord);
 
 // The key's name as the tool prints it.
 std::string KeyName(Family family, UINT modifier, UINT key);

@@ -173,6 +173,35 @@ void CheckKeyMapSection(const std::string& name, const SectionValues& section, c
     }
 }
 
+// The user's sections of a family that name no module of the factory's: a
+// misspelt name gives the user a key map that no host registers.
+void CheckUserModules(const std::string& factoryText, const std::string& userText, std::vector<Finding>& findings)
+{
+    const StoredFiles factory{IniFile(factoryText), IniFile()};
+    for (const StoreLine& each : StoreLines(userText)) {
+        const std::size_t close = each.content.find(']');
+        if (each.content.empty() || each.content[0] != '[' || close == std::string::npos) {
+            continue;
+        }
+        const std::string section = each.content.substr(1, close - 1);
+        for (const std::string family : {"KEYBOARD", "JOG"}) {
+            const std::string prefix = family + "_";
+            const std::string module = section.substr(std::min(prefix.size(), section.size()));
+            if (!section.starts_with(prefix) || module.starts_with(stored_format::kFactoryInfix.Narrow()) ||
+                module == stored_format::kTopLayerName.Narrow() || module == stored_format::kBottomLayerName.Narrow()) {
+                continue;
+            }
+            const std::vector<std::string> known = DiscoverModules(factory, family);
+            if (std::find(known.begin(), known.end(), module) != known.end()) {
+                continue;
+            }
+            findings.push_back({"user", section, each.number,
+                                "[" + section + "] names no module of the factory's " + family + " sections (" +
+                                    NameList(known) + ")" + DidYouMean(ClosestNames(module, known))});
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<Finding> CheckSettingsText(const std::string& text, const std::string& file)
@@ -235,9 +264,16 @@ std::vector<Finding> CheckSettingsText(const std::string& text, const std::strin
 std::optional<ToolError> CheckCommand(const Options& options)
 {
     std::vector<Finding> findings;
+    std::error_code failure;
+    if (!std::filesystem::is_directory(options.folder.UserFolder(), failure)) {
+        // Sound, but a misspelt --user looks just like it.
+        std::fprintf(stderr, "keymap: note: the user '%s' has no folder yet (%s): every key map is the factory's "
+                     "until an edit makes it\n", options.folder.user.c_str(),
+                     kmtools::Utf8Path(options.folder.UserFolder()).c_str());
+    }
+    std::optional<std::string> factoryText;
     for (const auto& [label, path] : {std::pair{"factory", options.folder.FactoryFile()},
                                       std::pair{"user", options.folder.UserFile()}}) {
-        std::error_code failure;
         if (!std::filesystem::exists(path, failure)) {
             continue;  // no user file yet is a sound state
         }
@@ -250,6 +286,11 @@ std::optional<ToolError> CheckCommand(const Options& options)
         }
         const std::vector<Finding> found = CheckSettingsText(*text, label);
         findings.insert(findings.end(), found.begin(), found.end());
+        if (std::string(label) == "factory") {
+            factoryText = text;
+        } else if (factoryText) {
+            CheckUserModules(*factoryText, *text, findings);
+        }
     }
     if (options.json) {
         std::printf("%s", ToJson(findings).c_str());

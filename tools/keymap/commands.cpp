@@ -19,19 +19,29 @@ constexpr Command kCommands[] = {
      &InitCommand},
     {"list", "every key map with its assignment counts", "", 0, 0, kJogOption | kJsonOption, Needs::ReadingMapper,
      &ListCommand},
-    {"show", "every assignment of a module, marked factory or user", "MODULE", 1, 1, kJogOption | kJsonOption,
-     Needs::ReadingMapper, &ShowCommand},
-    {"set", "assign a key to a command (a layer's entry needs --owner)", "MODULE KEY COMMAND", 3, 3,
-     kJogOption | kOwnerOption, Needs::EditingMapper, &SetCommand},
+    {"show", "every assignment of a module, marked factory or user", "MODULE", 1, 1,
+     kJogOption | kJsonOption | kRemovedOption, Needs::ReadingMapper, &ShowCommand},
+    {"set", "assign a key to a command (a layer's entry needs --owner); tells what the key did before",
+     "MODULE KEY COMMAND", 3, 3, kJogOption | kOwnerOption | kForceOption, Needs::EditingMapper, &SetCommand},
     {"unset", "take a key's assignment away", "MODULE KEY", 2, 2, kJogOption, Needs::EditingMapper, &UnsetCommand},
-    {"reset", "restore the factory assignments of one module, or of all", "[MODULE]", 0, 1, kJogOption,
-     Needs::EditingMapper, &ResetCommand},
+    {"reset",
+     "write the factory assignments into the user's lists of one module, or of all; with --follow-factory "
+     "remove the user's lists instead, so that later changes of the factory reach the user",
+     "[MODULE]", 0, 1, kJogOption | kFollowFactoryOption, Needs::EditingMapper, &ResetCommand},
     {"press", "press the key and report what it fires", "[MODULE] KEY", 1, 2, kJogOption | kJsonOption,
      Needs::ReadingMapper, &PressCommand},
+    {"find", "every key map that assigns the key, and what it fires in each module", "KEY", 1, 1,
+     kJogOption | kJsonOption, Needs::ReadingMapper, &FindCommand},
+    {"which", "every key that fires the module's command", "MODULE COMMAND", 2, 2, kJogOption | kJsonOption,
+     Needs::ReadingMapper, &WhichCommand},
+    {"diff", "the user's assignments against the factory's: added, changed, removed", "[MODULE]", 0, 1,
+     kJogOption | kJsonOption, Needs::ReadingMapper, &DiffCommand},
     {"conflicts", "keys the top layer takes first, keys a list names twice", "", 0, 0, kJsonOption,
      Needs::ReadingMapper, &ConflictsCommand},
     {"check", "report damaged lists, counts, entries and names", "", 0, 0, kJsonOption, Needs::SettingsFolder,
      &CheckCommand},
+    {"keys", "every key name that the tool reads, with its aliases", "", 0, 0, kJsonOption, Needs::Nothing,
+     &KeysCommand},
     {"demo", "a scripted session on a fresh temporary folder", "", 0, 0, 0, Needs::Nothing, &DemoCommand},
 };
 
@@ -119,6 +129,16 @@ void AddCommand(CLI::App& app, const Command& shape, Options& options, bool& jog
     if ((shape.options & kOwnerOption) != 0) {
         command->add_option("--owner", options.owner, "the module whose command a layer's entry fires")
             ->type_name("MODULE");
+    }
+    if ((shape.options & kRemovedOption) != 0) {
+        command->add_flag("--removed", options.removed, "also the factory's keys that the user's lists no longer assign");
+    }
+    if ((shape.options & kForceOption) != 0) {
+        command->add_flag("--force", options.force, "keep an --owner that names no module of the settings");
+    }
+    if ((shape.options & kFollowFactoryOption) != 0) {
+        command->add_flag("--follow-factory", options.followFactory,
+                          "remove the user's lists: the key map follows the factory's, also as it changes later");
     }
 }
 
@@ -249,6 +269,12 @@ Outcome RunTool(const std::vector<std::string>& arguments)
     return Run(CommandNamed(parsed.options.command), parsed.options);
 }
 
+Outcome KeysCommand(const Options& options)
+{
+    PrintReport(AcceptedKeyboardKeys(), options.json);
+    return std::nullopt;
+}
+
 Outcome InitCommand(const Options& options)
 {
     std::string problem;
@@ -271,12 +297,27 @@ Outcome ExpectModule(const MapperHost& host, Family family, const std::string& m
     if (auto error = ExpectStorableName(module)) {
         return error;
     }
+    return ToolError{kExitFailed, "no module '" + module + "' in " + FamilyName(family) +
+                                      " sections; known: " + NameList(known) +
+                                      DidYouMean(ClosestNames(module, known))};
+}
+
+std::string NameList(const std::vector<std::string>& names)
+{
     std::string list;
-    for (const std::string& name : known) {
+    for (const std::string& name : names) {
         list += (list.empty() ? "" : ", ") + name;
     }
-    return ToolError{kExitFailed, "no module '" + module + "' in " + FamilyName(family) +
-                                      " sections; known: " + (list.empty() ? "none" : list)};
+    return list.empty() ? "none" : list;
+}
+
+std::string DidYouMean(const std::vector<std::string>& closest)
+{
+    std::string text;
+    for (const std::string& name : closest) {
+        text += (text.empty() ? "; did you mean '" : "' or '") + name;
+    }
+    return text.empty() ? text : text + "'?";
 }
 
 Outcome ExpectStorableName(const std::string& module)
@@ -293,7 +334,10 @@ Outcome ParseKey(Family family, const std::string& name, KeyChord& chord)
     const std::optional<KeyChord> parsed = family == Family::Jog ? ParseJogKey(name) : ParseKeyboardKey(name);
     if (!parsed) {
         const char* example = family == Family::Jog ? "'Shift+Jog 0x01'" : "'Ctrl+Shift+F5', 'Shift+/' or '0x41'";
-        return ToolError{kExitUsage, "cannot read the key '" + name + "'; write it like " + example};
+        const std::vector<std::string> closest = family == Family::Jog ? std::vector<std::string>()
+                                                                         : ClosestKeyboardKeys(name);
+        return ToolError{kExitUsage, "cannot read the key '" + name + "'; write it like " + example +
+                                         DidYouMean(closest) + " ('keymap keys' lists the names)"};
     }
     chord = *parsed;
     return std::nullopt;

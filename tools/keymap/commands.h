@@ -43,6 +43,9 @@ struct Options {
     Family family = Family::Keyboard;
     bool json = false;
     bool trace = false;
+    bool force = false;          // set: keep an owner that names no module
+    bool followFactory = false;  // reset: drop the user's lists instead
+    bool removed = false;        // show: the factory's keys that the user took away too
 };
 
 // What a command needs before its handler runs: nothing; a settings folder
@@ -52,7 +55,14 @@ struct Options {
 enum class Needs { Nothing, SettingsFolder, ReadingMapper, EditingMapper };
 
 // The options that a command takes besides the global ones.
-enum CommandOption : unsigned { kJogOption = 1u, kJsonOption = 2u, kOwnerOption = 4u };
+enum CommandOption : unsigned {
+    kJogOption = 1u,
+    kJsonOption = 2u,
+    kOwnerOption = 4u,
+    kForceOption = 8u,
+    kFollowFactoryOption = 16u,
+    kRemovedOption = 32u,
+};
 
 using PlainHandler = Outcome (*)(const Options& options);
 using MapperHandler = Outcome (*)(const Options& options, MapperHost& host);
@@ -75,11 +85,29 @@ Outcome RunTool(const std::vector<std::string>& arguments);
 // The handlers, by the file that holds them.
 // commands.cpp
 Outcome InitCommand(const Options& options);
+Outcome KeysCommand(const Options& options);
 // read_commands.cpp: what the key maps hold, and what a key fires.
+struct KeyMapRecord {
+    std::string name;
+    std::string title;
+    DWORD flags;
+    UINT id;
+};
+// The family's key maps as the manager enumerates them, layers included.
+std::vector<KeyMapRecord> EnumerateKeyMaps(const MapperHost& host, Family family);
 Outcome ListCommand(const Options& options, MapperHost& host);
 Outcome ShowCommand(const Options& options, MapperHost& host);
 Outcome PressCommand(const Options& options, MapperHost& host);
 Outcome ConflictsCommand(const Options& options, MapperHost& host);
+// find_commands.cpp: where a key is assigned and which assignment wins in
+// each module; which keys fire a module's command.
+Outcome FindCommand(const Options& options, MapperHost& host);
+Outcome WhichCommand(const Options& options, MapperHost& host);
+// diff_command.cpp: the user's assignments against the factory's.
+Outcome DiffCommand(const Options& options, MapperHost& host);
+// How the key map's assignments, as the key mapper loaded them, differ from
+// the factory's lists, in modifier and key order.
+std::vector<Difference> Differences(MapperHost& host, Family family, const std::string& keyMap);
 // edit_commands.cpp: changes saved to the user's settings through the managers.
 Outcome SetCommand(const Options& options, MapperHost& host);
 Outcome UnsetCommand(const Options& options, MapperHost& host);
@@ -98,6 +126,10 @@ Outcome DemoCommand(const Options& options);
 
 // A refusal naming the known modules unless the family's sections name the module.
 Outcome ExpectModule(const MapperHost& host, Family family, const std::string& module);
+// "A, B, C", or "none".
+std::string NameList(const std::vector<std::string>& names);
+// "; did you mean 'A' or 'B'?", or nothing for no names.
+std::string DidYouMean(const std::vector<std::string>& closest);
 // A refusal unless the settings files can spell the module's name.
 Outcome ExpectStorableName(const std::string& module);
 // The key that a name spells for the family; a usage error otherwise.

@@ -1,10 +1,15 @@
 // The editing commands: set, unset and reset. Each runs inside the settings
-// hold and saves its change to the user's settings through the managers.
+// hold and saves its change to the user's settings through the managers;
+// reset --follow-factory instead removes the user's lists through the store.
+#include <algorithm>
 #include <cstdio>
 
+#include "host/settings_store.h"
+#include "stored_format/stored_names.h"
 #include "tools/common/utf8_text.h"
 #include "tools/keymap/assignment_probe.h"
 #include "tools/keymap/commands.h"
+#include "tools/keymap/stored_lists.h"
 
 namespace keymap_tool {
 
@@ -49,6 +54,86 @@ Outcome SaveAndConfirm(MapperHost& host, Family family, const std::string& modul
                                       "can be written"};
 }
 
+// What the key map assigns to the key now: "0x0201", for a layer "Help
+// 0x0901", or "nothing".
+std::string AssignedText(MapperHost& host, Family family, const std::string& keyMap, const KeyChord& chord)
+{
+    const std::optional<KeyAssignment> assigned = AssignmentOf(host, family, keyMap, chord);
+    if (!assigned) {
+        return "nothing";
+    }
+    return IsLayer(keyMap) ? assigned->owner + " " + Hex4(assigned->cmd) : Hex4(assigned->cmd);
+}
+
+// A layer's owner should name a module whose commands a host fires: one of
+// the settings' modules, or an owner that the factory's layers name already.
+Outcome ExpectKnownOwner(MapperHost& host, Family family, const std::string& owner, bool force)
+{
+    std::vector<std::string> known = host.Modules(family);
+    std::vector<std::string> named;
+    for (const char* layer : {"TopLayer", "BottomLayer"}) {
+        for (const StoredEntry& entry : FactoryEntries(host.Stored(), family, layer)) {
+            const std::string name = kmtools::ToUtf8(kmtools::FromCodePage1252(entry.owner));
+            if (std::find(named.begin(), named.end(), name) == named.end()) {
+                named.push_back(name);
+            }
+        }
+    }
+    known.insert(known.end(), named.begin(), named.end());
+    if (std::find(known.begin(), known.end(), owner) != known.end()) {
+        return std::nullopt;
+    }
+    const std::string problem = "the owner '" + owner + "' names no module of the " + FamilyName(family) +
+                                " settings and no owner of the factory's layers (" + NameList(known) + ")";
+    if (force) {
+        std::fprintf(stderr, "keymap: warning: %s; kept, as --force asks\n", problem.c_str());
+        return std::nullopt;
+    }
+    return ToolError{kExitFailed, problem + "; add --force to keep it" + DidYouMean(ClosestNames(owner, known))};
+}
+
+// Removes the user's lists of the key map from the user's settings file, so
+// that the key mapper loads the factory's for every combination. The store
+// writes inside the edit's settings hold.
+Outcome RemoveUserLists(const SettingsFolder& folder, Family family, const std::string& keyMap)
+{
+    const stored_format::StoredName& prefix =
+        family == Family::Jog ? stored_format::kJogSectionPrefix : stored_format::kKeyboardSectionPrefix;
+    const kmtools::WideString section = kmtools::WideString(prefix.Wide()) + WideName(keyMap);
+    for (const UINT modifier : ModifierIndices(family)) {
+        const kmtools::WideString name(stored_format::ModifierName(modifier));
+        for (const DWORD kind : {SETTINGS_KIND_NUMBER, SETTINGS_KIND_TEXT}) {
+            if (CSiteManager::DeleteSetting(SETTINGS_SCOPE_CURRENT_USER, nullptr, section.c_str(), name.c_str(),
+                                            kind) == 0) {
+                return ToolError{kExitFailed, "cannot remove the user's lists of " + keyMap + " from " +
+                                                  kmtools::Utf8Path(folder.UserFile()) +
+                                                  "; make sure the user's settings file can be written"};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+Outcome FollowFactory(const Options& options, MapperHost& host)
+{
+    std::vector<std::string> keyMaps;
+    if (!options.arguments.empty()) {
+        keyMaps.push_back(options.arguments[0]);
+    } else {
+        for (const KeyMapRecord& record : EnumerateKeyMaps(host, options.family)) {
+            keyMaps.push_back(record.name);
+        }
+    }
+    for (const std::string& keyMap : keyMaps) {
+        if (auto error = RemoveUserLists(options.folder, options.family, keyMap)) {
+            return error;
+        }
+    }
+    PrintOut("%s now follows the factory's assignments: the user's lists are removed\n",
+             options.arguments.empty() ? "every key map" : options.arguments[0].c_str());
+    return std::nullopt;
+}
+
 }  // namespace
 
 Outcome SetCommand(const Options& options, MapperHost& host)
@@ -65,11 +150,20 @@ Outcome SetCommand(const Options& options, MapperHost& host)
     if (auto error = ExpectModule(host, options.family, module)) {
         return error;
     }
+    const bool layer = IsLayer(module);
+    if (options.owner && !layer) {
+        return ToolError{kExitUsage, "--owner belongs to a layer's entry; " + module +
+                                         "'s own entries fire its own commands, so leave --owner out"};
+    }
     if (options.owner) {
         if (auto error = ExpectStorableName(*options.owner)) {
             return error;
         }
+        if (auto error = ExpectKnownOwner(host, options.family, *options.owner, options.force)) {
+            return error;
+        }
     }
+    const std::string before = AssignedText(host, options.family, module, chord);
     const kmtools::WideString owner = WideName(options.owner.value_or(""));
     CBaseKeyMapManager& manager = host.Manager(options.family);
     if (manager.SetKeyCode(WideName(module).c_str(), ModifierIndex(chord), options.owner ? owner.c_str() : nullptr,
@@ -80,7 +174,16 @@ Outcome SetCommand(const Options& options, MapperHost& host)
     if (auto error = SaveAndConfirm(host, options.family, module, chord, cmd)) {
         return error;
     }
-    PrintOut("%s in %s now fires %s\n", KeyName(options.family, chord).c_str(), module.c_str(), Hex4(cmd).c_str());
+    const std::string key = KeyName(options.family, chord);
+    PrintOut("%s in %s now fires %s (before: %s)\n", key.c_str(), module.c_str(), Hex4(cmd).c_str(), before.c_str());
+    // Told with the result: the top layer takes the key first while it is switched on.
+    if (!layer) {
+        const std::string top = AssignedText(host, options.family, "TopLayer", chord);
+        if (top != "nothing") {
+            PrintOut("warning: the top layer's %s takes %s first, so %s fires only while the top layer is off\n",
+                     top.c_str(), key.c_str(), Hex4(cmd).c_str());
+        }
+    }
     return std::nullopt;
 }
 
@@ -112,6 +215,9 @@ Outcome ResetCommand(const Options& options, MapperHost& host)
         if (auto error = ExpectModule(host, options.family, options.arguments[0])) {
             return error;
         }
+    }
+    if (options.followFactory) {
+        return FollowFactory(options, host);
     }
     const kmtools::WideString module = WideName(options.arguments.empty() ? "" : options.arguments[0]);
     const WCHAR* name = options.arguments.empty() ? nullptr : module.c_str();

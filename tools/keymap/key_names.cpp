@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "keymap/input_families.h"
 #include "keymap/modifier_combination.h"
@@ -29,6 +31,11 @@ constexpr std::array<NamedKey, 36> kNamedKeys{{
     {"Num7", 0x67},      {"Num8", 0x68},    {"Num9", 0x69},     {"Num*", 0x6A},    {"Num+", 0x6B},
     {"Num-", 0x6D},      {"Num.", 0x6E},    {"Num/", 0x6F},     {"NumLock", 0x90}, {"ScrollLock", 0x91},
     {"Apps", 0x5D},
+}};
+
+// Other names that people type for some of them.
+constexpr std::array<NamedKey, 6> kAliases{{
+    {"Return", 0x0D}, {"Escape", 0x1B}, {"PgUp", 0x21}, {"PgDn", 0x22}, {"Ins", 0x2D}, {"Del", 0x2E},
 }};
 
 // The US labels of the punctuation keys.
@@ -68,6 +75,7 @@ std::optional<UINT> ParseKeyPart(std::string_view part)
 {
     const std::string lower = Lower(part);
     for (const std::span<const NamedKey> table : {std::span<const NamedKey>(kNamedKeys),
+                                                  std::span<const NamedKey>(kAliases),
                                                   std::span<const NamedKey>(kPunctuation)}) {
         for (const NamedKey& named : table) {
             if (Lower(named.name) == lower) {
@@ -129,7 +137,101 @@ std::string Hex(UINT value, int digits)
     return text;
 }
 
+// Letters to insert, drop or change, or neighbours to swap, from a to b.
+std::size_t EditDistance(const std::string& a, const std::string& b)
+{
+    const std::size_t width = b.size() + 1;
+    std::vector<std::size_t> d((a.size() + 1) * width);
+    for (std::size_t i = 0; i <= a.size(); ++i) {
+        for (std::size_t j = 0; j <= b.size(); ++j) {
+            if (i == 0 || j == 0) {
+                d[i * width + j] = i + j;
+                continue;
+            }
+            const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+            std::size_t best = std::min({d[(i - 1) * width + j] + 1, d[i * width + j - 1] + 1,
+                                         d[(i - 1) * width + j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                best = std::min(best, d[(i - 2) * width + j - 2] + 1);
+            }
+            d[i * width + j] = best;
+        }
+    }
+    return d.back();
+}
+
 }  // namespace
+
+std::vector<AcceptedKeyName> AcceptedKeyboardKeys()
+{
+    std::vector<AcceptedKeyName> accepted;
+    for (const NamedKey& named : kNamedKeys) {
+        AcceptedKeyName entry{std::string(named.name), {}};
+        for (const NamedKey& alias : kAliases) {
+            if (alias.key == named.key) {
+                entry.aliases.emplace_back(alias.name);
+            }
+        }
+        accepted.push_back(std::move(entry));
+    }
+    for (const NamedKey& named : kPunctuation) {
+        accepted.push_back({std::string(named.name), {}});
+    }
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        accepted.push_back({std::string(1, c), {}});
+    }
+    for (char c = '0'; c <= '9'; ++c) {
+        accepted.push_back({std::string(1, c), {}});
+    }
+    for (int number = 1; number <= 24; ++number) {
+        accepted.push_back({"F" + std::to_string(number), {}});
+    }
+    return accepted;
+}
+
+std::vector<std::string> ClosestNames(const std::string& typed, const std::vector<std::string>& candidates)
+{
+    // A slip is a letter or two; a short word would otherwise be near to all.
+    const std::size_t slip = std::min<std::size_t>(2, typed.size() / 3 + 1);
+    std::size_t best = slip + 1;
+    std::vector<std::string> closest;
+    const std::string lower = Lower(typed);
+    for (const std::string& candidate : candidates) {
+        const std::size_t distance = EditDistance(lower, Lower(candidate));
+        if (distance < best) {
+            best = distance;
+            closest.clear();
+        }
+        if (distance == best) {
+            closest.push_back(candidate);
+        }
+    }
+    return closest;
+}
+
+std::vector<std::string> ClosestKeyboardKeys(const std::string& name)
+{
+    KeyChord chord;
+    std::string_view rest(name);
+    if (!TakeModifiers(rest, chord, true)) {
+        return {};
+    }
+    std::vector<std::string> candidates;
+    for (const NamedKey& named : kNamedKeys) {
+        candidates.emplace_back(named.name);
+    }
+    for (const NamedKey& alias : kAliases) {
+        candidates.emplace_back(alias.name);
+    }
+    for (int number = 1; number <= 24; ++number) {
+        candidates.push_back("F" + std::to_string(number));
+    }
+    std::vector<std::string> closest = ClosestNames(std::string(rest), candidates);
+    for (std::string& each : closest) {
+        each = ModifierPrefix(chord) + each;
+    }
+    return closest;
+}
 
 std::optional<KeyChord> ParseKeyboardKey(const std::string& name)
 {

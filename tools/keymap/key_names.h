@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/win32.h"
 
@@ -31,5 +32,23 @@ KeyChord ChordOfIndex(UINT index, UINT key);
 
 // The jog key code with the chord's modifier bits.
 UINT JogCode(const KeyChord& chord);
+
+// A keyboard key's canonical name and the other names it is accepted by.
+struct AcceptedKeyName {
+    std::string name;
+    std::vector<std::string> aliases;
+};
+
+// Every keyboard key that has a name, with its aliases: the named keys, the
+// punctuation, letters, digits and F1 to F24 (any other as 0x41).
+std::vector<AcceptedKeyName> AcceptedKeyboardKeys();
+
+// The candidates closest to the typed word, case-insensitively, that are
+// near enough to be a slip of typing; empty when none is.
+std::vector<std::string> ClosestNames(const std::string& typed, const std::vector<std::string>& candidates);
+
+// The keyboard key names closest to the key of a name that no key spells,
+// each with the typed modifiers ("Ctrl+Esc" for "Ctrl+Ecs").
+std::vector<std::string> ClosestKeyboardKeys(const std::string& name);
 
 }  // namespace keymap_tool

@@ -18,13 +18,6 @@ namespace keymap_tool {
 
 namespace {
 
-struct KeyMapRecord {
-    std::string name;
-    std::string title;
-    DWORD flags;
-    UINT id;
-};
-
 // The enumeration's callback has no context but the user value; the tool
 // enumerates from one thread, one list at a time.
 std::vector<KeyMapRecord>* g_collected = nullptr;
@@ -36,14 +29,6 @@ int CollectKeyMap(tagKBMapInfo* info, DWORD)
     return 0;
 }
 
-std::vector<KeyMapRecord> EnumerateKeyMaps(const MapperHost& host, Family family)
-{
-    std::vector<KeyMapRecord> records;
-    g_collected = &records;
-    (family == Family::Jog ? host.Api().EnumJogMaps : host.Api().EnumKeyboardMaps)(&CollectKeyMap, 0);
-    g_collected = nullptr;
-    return records;
-}
 
 const char* const kCombinationNames[] = {"none",       "Shift",     "Ctrl",     "Alt",
                                          "Ctrl+Shift", "Shift+Alt", "Ctrl+Alt", "Ctrl+Shift+Alt"};
@@ -157,6 +142,15 @@ void FindRepeated(const StoredFiles& files, Family family, const std::string& mo
 
 }  // namespace
 
+std::vector<KeyMapRecord> EnumerateKeyMaps(const MapperHost& host, Family family)
+{
+    std::vector<KeyMapRecord> records;
+    g_collected = &records;
+    (family == Family::Jog ? host.Api().EnumJogMaps : host.Api().EnumKeyboardMaps)(&CollectKeyMap, 0);
+    g_collected = nullptr;
+    return records;
+}
+
 Outcome ListCommand(const Options& options, MapperHost& host)
 {
     std::vector<ListedKeyMap> listed;
@@ -182,8 +176,15 @@ Outcome ShowCommand(const Options& options, MapperHost& host)
     std::vector<ShownAssignment> shown;
     for (const Assignment& a : ProbeAssignments(host, options.family, module)) {
         shown.push_back({KeyName(options.family, a.modifier, a.key), a.cmd,
-                         factory.count({a.modifier, a.key, a.cmd}) != 0,
+                         factory.count({a.modifier, a.key, a.cmd}) != 0 ? Origin::Factory : Origin::User,
                          layer ? std::optional<std::string>(a.owner) : std::nullopt});
+    }
+    // The factory's keys that the user's lists no longer assign, after the rest.
+    for (const Difference& d : options.removed ? Differences(host, options.family, module) : std::vector<Difference>()) {
+        if (d.change == Change::Removed) {
+            shown.push_back({d.key, d.factory->cmd, Origin::Removed,
+                             layer ? std::optional<std::string>(d.factory->owner) : std::nullopt});
+        }
     }
     PrintReport(shown, options.json);
     return std::nullopt;

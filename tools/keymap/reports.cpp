@@ -25,6 +25,38 @@ std::string CountsText(const std::vector<std::pair<std::string, int>>& counts)
     return text.empty() ? "no assignments" : text;
 }
 
+const char* OriginName(Origin origin)
+{
+    switch (origin) {
+    case Origin::Factory:
+        return "factory";
+    case Origin::User:
+        return "user";
+    default:
+        return "removed";
+    }
+}
+
+const char* ChangeName(Change change)
+{
+    switch (change) {
+    case Change::Added:
+        return "added";
+    case Change::Changed:
+        return "changed";
+    default:
+        return "removed";
+    }
+}
+
+// "Project 0x0801": the owner module and its command.
+std::string FiresText(const KeyAssignment& a) { return a.owner + " " + Hex4(a.cmd); }
+
+nlohmann::json ToJson(const KeyAssignment& a)
+{
+    return {{"keymap", a.keyMap}, {"command", a.cmd}, {"owner", a.owner}};
+}
+
 }  // namespace
 
 void PrintOut(const char* format, ...)
@@ -76,14 +108,13 @@ void PrintReport(const std::vector<ShownAssignment>& assignments, bool json)
     if (!json) {
         for (const ShownAssignment& a : assignments) {
             const std::string owner = a.owner ? "  owner " + *a.owner : "";
-            PrintOut("%-18s %s%s  %s\n", a.key.c_str(), Hex4(a.cmd).c_str(), owner.c_str(),
-                     a.factory ? "factory" : "user");
+            PrintOut("%-18s %s%s  %s\n", a.key.c_str(), Hex4(a.cmd).c_str(), owner.c_str(), OriginName(a.origin));
         }
         return;
     }
     nlohmann::json shown = nlohmann::json::array();
     for (const ShownAssignment& a : assignments) {
-        nlohmann::json entry = {{"key", a.key}, {"command", a.cmd}, {"origin", a.factory ? "factory" : "user"}};
+        nlohmann::json entry = {{"key", a.key}, {"command", a.cmd}, {"origin", OriginName(a.origin)}};
         if (a.owner) {
             entry["owner"] = *a.owner;
         }
@@ -126,6 +157,105 @@ void PrintReport(const std::vector<Conflict>& conflicts, bool json)
     nlohmann::json reported = nlohmann::json::array();
     for (const Conflict& c : conflicts) {
         reported.push_back({{"family", c.family}, {"module", c.module}, {"key", c.key}, {"problem", c.problem}});
+    }
+    PrintJson(reported);
+}
+
+void PrintReport(const FoundKey& found, bool json)
+{
+    if (!json) {
+        PrintOut("%s is assigned in %s\n", found.key.c_str(), found.assigned.empty() ? "no key map" : "these key maps:");
+        for (const KeyAssignment& a : found.assigned) {
+            PrintOut("  %-12s fires %s\n", a.keyMap.c_str(), FiresText(a).c_str());
+        }
+        PrintOut("in each module:\n");
+        for (const auto& [module, wins] : found.winners) {
+            const std::string what = wins ? FiresText(*wins) + " from " + wins->keyMap : "nothing";
+            PrintOut("  %-12s %s\n", module.c_str(), what.c_str());
+        }
+        return;
+    }
+    nlohmann::json assigned = nlohmann::json::array();
+    for (const KeyAssignment& a : found.assigned) {
+        assigned.push_back(ToJson(a));
+    }
+    nlohmann::json winners = nlohmann::json::array();
+    for (const auto& [module, wins] : found.winners) {
+        winners.push_back({{"module", module}, {"fires", wins ? ToJson(*wins) : nlohmann::json()}});
+    }
+    PrintJson({{"key", found.key}, {"assigned", assigned}, {"modules", winners}});
+}
+
+void PrintReport(const std::vector<AcceptedKeyName>& keys, bool json)
+{
+    if (!json) {
+        PrintOut("Modifiers: Shift+, Ctrl+ (also Control+), Alt+, in any order; any key also as 0x01 to 0xFF.\n");
+        for (const AcceptedKeyName& key : keys) {
+            std::string aliases;
+            for (const std::string& alias : key.aliases) {
+                aliases += (aliases.empty() ? "  also " : ", ") + alias;
+            }
+            PrintOut("%s%s\n", key.name.c_str(), aliases.c_str());
+        }
+        PrintOut("Jog keys (with --jog): Jog 0x01, Shift+Jog 0x01, Ctrl+Jog 0x01.\n");
+        return;
+    }
+    nlohmann::json listed = nlohmann::json::array();
+    for (const AcceptedKeyName& key : keys) {
+        listed.push_back({{"name", key.name}, {"aliases", key.aliases}});
+    }
+    PrintJson(listed);
+}
+
+void PrintReport(const CommandKeys& found, bool json)
+{
+    if (!json) {
+        if (found.keys.empty()) {
+            PrintOut("no key fires %s %s\n", found.module.c_str(), Hex4(found.cmd).c_str());
+        }
+        for (const CommandKey& k : found.keys) {
+            const std::string taken =
+                k.takenBy ? ", but " + k.takenBy->keyMap + "'s " + FiresText(*k.takenBy) + " fires first" : "";
+            PrintOut("%-18s from %s%s\n", k.key.c_str(), k.keyMap.c_str(), taken.c_str());
+        }
+        return;
+    }
+    nlohmann::json keys = nlohmann::json::array();
+    for (const CommandKey& k : found.keys) {
+        keys.push_back({{"key", k.key}, {"keymap", k.keyMap}, {"taken_by", k.takenBy ? ToJson(*k.takenBy) : nlohmann::json()}});
+    }
+    PrintJson({{"module", found.module}, {"command", found.cmd}, {"keys", keys}});
+}
+
+void PrintReport(const std::vector<Difference>& differences, bool json)
+{
+    if (!json) {
+        for (const Difference& d : differences) {
+            std::string what;
+            if (d.change == Change::Changed) {
+                what = FiresText(*d.factory) + " -> " + FiresText(*d.now);
+            } else {
+                what = FiresText(d.now ? *d.now : *d.factory);
+            }
+            PrintOut("%-12s %-8s %-18s %s\n", d.keyMap.c_str(), ChangeName(d.change), d.key.c_str(), what.c_str());
+        }
+        if (differences.empty()) {
+            PrintOut("the user's assignments are the factory's\n");
+        }
+        return;
+    }
+    nlohmann::json reported = nlohmann::json::array();
+    for (const Difference& d : differences) {
+        nlohmann::json entry = {{"keymap", d.keyMap}, {"change", ChangeName(d.change)}, {"key", d.key}};
+        if (d.now) {
+            entry["command"] = d.now->cmd;
+            entry["owner"] = d.now->owner;
+        }
+        if (d.factory) {
+            entry["factory_command"] = d.factory->cmd;
+            entry["factory_owner"] = d.factory->owner;
+        }
+        reported.push_back(entry);
     }
     PrintJson(reported);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "tools/keymap/key_names.h"
 #include "tools/keymap/mapper_host.h"
 
 namespace keymap_tool {
@@ -22,11 +23,57 @@ struct ListedKeyMap {
     std::vector<std::pair<std::string, int>> counts;  // per modifier combination that has assignments
 };
 
+// Where a shown assignment comes from: the factory's list, the user's own,
+// or a factory key that the user's lists no longer assign.
+enum class Origin { Factory, User, Removed };
+
 struct ShownAssignment {
     std::string key;
     UINT cmd;
-    bool factory;                      // else the user's own
+    Origin origin;
     std::optional<std::string> owner;  // a layer's owner module
+};
+
+// One key map's assignment of a key: the command of the owner module (the
+// key map's own module unless it is a layer).
+struct KeyAssignment {
+    std::string keyMap;
+    UINT cmd;
+    std::string owner;
+};
+
+// What 'keymap find' found: every key map that assigns the key, in the order
+// a key is offered to them, and for each module the assignment that wins.
+struct FoundKey {
+    std::string key;
+    std::vector<KeyAssignment> assigned;
+    std::vector<std::pair<std::string, std::optional<KeyAssignment>>> winners;  // per module
+};
+
+// One key that 'keymap which' found firing the command, and the key map
+// that assigns it; a module's own key that the top layer takes first names
+// that layer's assignment.
+struct CommandKey {
+    std::string key;
+    std::string keyMap;
+    std::optional<KeyAssignment> takenBy;
+};
+
+struct CommandKeys {
+    std::string module;
+    UINT cmd;
+    std::vector<CommandKey> keys;
+};
+
+// One difference between the user's assignments and the factory's.
+enum class Change { Added, Changed, Removed };
+
+struct Difference {
+    std::string keyMap;
+    Change change;
+    std::string key;
+    std::optional<KeyAssignment> now;      // none when removed
+    std::optional<KeyAssignment> factory;  // none when added
 };
 
 struct PressReport {
@@ -54,6 +101,10 @@ void PrintReport(const std::vector<ListedKeyMap>& keyMaps, bool json);
 void PrintReport(const std::vector<ShownAssignment>& assignments, bool json);
 void PrintReport(const PressReport& press, bool json);
 void PrintReport(const std::vector<Conflict>& conflicts, bool json);
+void PrintReport(const FoundKey& found, bool json);
+void PrintReport(const std::vector<AcceptedKeyName>& keys, bool json);
+void PrintReport(const CommandKeys& found, bool json);
+void PrintReport(const std::vector<Difference>& differences, bool json);
 
 // The findings as one JSON document, pretty-printed, with a final newline;
 // 'keymap check' prints their text form itself.

@@ -1,0 +1,28 @@
+// The "Keyboard Shortcuts" dialog of the desktop host: the key maps of both
+// managers in the key mapper's order, a key map's assignments per modifier
+// combination marked as the factory's or the user's, capture of a new key,
+// set, remove, restore one key map's factory assignments, and save.
+//
+// It works on the host's own manager objects, so that every change is in
+// effect in the main window at once; Save writes the key maps changed since
+// the dialog opened to the user's settings and logs "saved".
+//
+// Keys (all in the dialog): Alt+Y key maps, Alt+M modifier combination,
+// Alt+A assignments, Alt+K key, Alt+P press the new key (the next key pressed
+// is taken with the modifiers held; a jog key map takes the next jog key; Esc
+// cancels), Alt+C command (hexadecimal "0x0205" or decimal), Alt+O owner
+// (layers only), Alt+S set, Alt+R remove, Alt+F restore factory, Alt+V save,
+// Esc close.
+#pragma once
+
+#include "platform/win32.h"
+
+namespace kmdesk {
+
+class DeskHost;
+
+// Shows the dialog modally over owner until it is closed. True when it
+// saved at least once, false when it saved nothing or could not be created.
+bool ShowShortcutsDialog(HWND owner, DeskHost& host);
+
+}  // namespace kmdesk
