@@ -21,6 +21,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 class KeymapTool : public ::testing::Test {
 protected:
@@ -64,6 +65,13 @@ TEST_F(KeymapTool, InitLaysOutTheFactoryFileAndRefusesAFolderThatHasOne)
     const kmtest::ProcessResult again = Run({"init"});
     EXPECT_EQ(again.status, 1);
     EXPECT_THAT(again.err, HasSubstr("already holds settings"));
+}
+
+// The tool and the key mapper it loads come from one release, and say so.
+TEST_F(KeymapTool, VersionNamesTheToolsAndTheKeyMappersVersionAlike)
+{
+    const std::string out = Ok({"--version"});
+    EXPECT_THAT(out, StartsWith("keymap " KM_VERSION "\nkey mapper " KM_VERSION " ("));
 }
 
 TEST_F(KeymapTool, ListGivesEveryKeyMapOfEachFamilyWithItsCounts)

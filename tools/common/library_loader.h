@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace kmtools {
@@ -39,6 +40,11 @@ const char* KeymapperFileName();
 // an installation on Windows), else the one installed in the library folder
 // beside the program's folder.
 std::filesystem::path KeymapperPath();
+
+// The version ("0.1.0") that a library file carries: the version resource of
+// a DLL, the name of the file a shared object's link leads to
+// (libkeymapper.so.0.1.0); nothing when it carries none.
+std::optional<std::string> LibraryFileVersion(const std::filesystem::path& library);
 
 // The folder that holds the running program.
 std::filesystem::path ProgramFolder();

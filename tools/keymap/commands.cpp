@@ -79,6 +79,7 @@ const Command& CommandNamed(const std::string& name)
 struct Parsed {
     Options options;
     std::string help;  // empty unless asked for
+    bool version = false;
 };
 
 std::string FromEnvironment(const char* name, const char* fallback)
@@ -182,6 +183,7 @@ Outcome ParseCommandLine(const std::vector<std::string>& argv, Parsed& parsed)
     app.add_option("--user", options.folder.user, "the user whose assignments to use (default $KEYMAP_USER, else user)")
         ->type_name("NAME");
     app.add_flag("--trace", options.trace, "show the key mapper's trace lines on standard error");
+    app.add_flag("--version", parsed.version, "the versions of keymap and of the key mapper it loads");
     bool jog = false;
     for (const Command& command : kCommands) {
         AddCommand(app, command, options, jog);
@@ -202,6 +204,9 @@ Outcome ParseCommandLine(const std::vector<std::string>& argv, Parsed& parsed)
         const std::vector<CLI::App*> chosen = app.get_subcommands();
         return Usage(failure.what(), chosen.empty() ? "" : chosen.front()->get_name());
     }
+    if (parsed.version) {
+        return std::nullopt;
+    }
     options.folder.base = kmtools::PathFromUtf8(base);
     options.family = jog ? Family::Jog : Family::Keyboard;
     if (const std::vector<CLI::App*> chosen = app.get_subcommands(); !chosen.empty()) {
@@ -214,6 +219,24 @@ Outcome ParseCommandLine(const std::vector<std::string>& argv, Parsed& parsed)
 }
 
 // ---- Running a command ----
+
+// keymap's version and the key mapper's, which must be the same release: the
+// tool reads the settings as that version of the key mapper does.
+Outcome PrintVersions()
+{
+    const std::filesystem::path library = kmtools::KeymapperPath();
+    const std::optional<std::string> libraryVersion = kmtools::LibraryFileVersion(library);
+    PrintOut("keymap %s\n", KM_VERSION);
+    if (!libraryVersion) {
+        return ToolError{kExitFailed, "the key mapper " + kmtools::Utf8Path(library) + " carries no version"};
+    }
+    PrintOut("key mapper %s (%s)\n", libraryVersion->c_str(), kmtools::Utf8Path(library).c_str());
+    if (*libraryVersion != KM_VERSION) {
+        return ToolError{kExitFailed, "keymap " + std::string(KM_VERSION) + " and the key mapper " + *libraryVersion +
+                                          " are not of one release; install them together"};
+    }
+    return std::nullopt;
+}
 
 // Every command that needs a settings folder works on one that init laid out.
 Outcome ExpectSettings(const Options& options)
@@ -265,6 +288,9 @@ Outcome RunTool(const std::vector<std::string>& arguments)
     if (!parsed.help.empty()) {
         PrintOut("%s", parsed.help.c_str());
         return std::nullopt;
+    }
+    if (parsed.version) {
+        return PrintVersions();
     }
     return Run(CommandNamed(parsed.options.command), parsed.options);
 }

@@ -38,6 +38,21 @@ std::filesystem::path KeymapperPath()
     return ProgramFolder().parent_path() / KM_INSTALL_LIBDIR / "libkeymapper.so.0";
 }
 
+std::optional<std::string> LibraryFileVersion(const std::filesystem::path& library)
+{
+    std::error_code error;
+    const std::string name = std::filesystem::canonical(library, error).filename().string();
+    const std::size_t suffix = name.find(".so.");
+    if (error || suffix == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string version = name.substr(suffix + 4);
+    if (version.empty() || version.find_first_not_of("0123456789.") != std::string::npos) {
+        return std::nullopt;
+    }
+    return version;
+}
+
 std::filesystem::path ProgramFolder()
 {
     std::error_code error;

@@ -1,5 +1,6 @@
 #include "tools/common/library_loader.h"
 
+#include <string>
 #include <vector>
 
 #include "platform/win32.h"
@@ -33,6 +34,25 @@ const char* KeymapperFileName() { return "keymapper.dll"; }
 
 // Windows installs a program's DLLs beside it.
 std::filesystem::path KeymapperPath() { return ProgramFolder() / KeymapperFileName(); }
+
+std::optional<std::string> LibraryFileVersion(const std::filesystem::path& library)
+{
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(library.c_str(), &ignored);
+    if (size == 0) {
+        return std::nullopt;
+    }
+    std::vector<BYTE> data(size);
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    if (!GetFileVersionInfoW(library.c_str(), 0, size, data.data()) ||
+        !VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) || info == nullptr ||
+        length < sizeof *info) {
+        return std::nullopt;
+    }
+    return std::to_string(HIWORD(info->dwFileVersionMS)) + "." + std::to_string(LOWORD(info->dwFileVersionMS)) + "." +
+           std::to_string(HIWORD(info->dwFileVersionLS));
+}
 
 std::filesystem::path ProgramFolder()
 {
