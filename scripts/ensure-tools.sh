@@ -20,6 +20,8 @@ need libcli11-dev
 # The benchmark (bench/): Google Benchmark, and inih as the peer it measures against.
 need libbenchmark-dev
 need libinih-dev
+# keymap's man page, written from its help at build time.
+need help2man
 if [ "$want" = fuzz ] || [ "$want" = all ]; then
     # The fuzz targets (fuzz/): clang, and the runtime that holds libFuzzer.
     need clang

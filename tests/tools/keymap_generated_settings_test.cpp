@@ -169,6 +169,20 @@ TEST_F(KeymapToolOnGeneratedSettings, ShowGivesEveryAssignmentWithItsOrigin)
             }
             expected.push_back(shown);
         }
+        // After the loaded entries, the factory's keys that the user's lists
+        // replaced: the same keys as diff reports removed, in its order.
+        std::vector<std::string> diff = {"diff"};
+        diff.insert(diff.end(), c.family.option.begin(), c.family.option.end());
+        diff.push_back(keyMap.name);
+        for (const nlohmann::json& d : Json(diff)) {
+            if (d["change"] == "removed") {
+                nlohmann::json shown = {{"key", d["key"]}, {"command", d["factory_command"]}, {"origin", "removed"}};
+                if (layer) {
+                    shown["owner"] = d["factory_owner"];
+                }
+                expected.push_back(shown);
+            }
+        }
         std::vector<std::string> arguments = {"show"};
         arguments.insert(arguments.end(), c.family.option.begin(), c.family.option.end());
         arguments.push_back(keyMap.name);

@@ -202,9 +202,12 @@ TEST_F(KeymapTool, ShowFindsTheAssignmentsOfLinesOfEveryShapeThatTheStoreReads)
                                        "[JOG_Mixer]\r"
                                        "SHIFT_DW=1\r"
                                        "SHIFT_SZ=00001234:00000253;\r");
+    // The user's list without a modifier replaces the factory's: its keys show as removed.
     EXPECT_EQ(Ok({"show", "Mixer"}), "F                  0x0250  user\n"
                                      "G                  0x0251  user\n"
-                                     "Ctrl+R             0x0203  factory\n");
+                                     "Ctrl+R             0x0203  factory\n"
+                                     "M                  0x0201  removed\n"
+                                     "S                  0x0202  removed\n");
     EXPECT_THAT(Ok({"press", "Mixer", "G"}), HasSubstr("fired Mixer command 0x0251"));
     EXPECT_THAT(Ok({"press", "Mixer", "Ctrl+H"}), HasSubstr("fired nothing"));
     EXPECT_EQ(Ok({"show", "--jog", "Mixer"}), "Jog 0x01           0x0211  factory\n"
@@ -291,7 +294,7 @@ TEST_F(KeymapTool, FindWhichAndDiffReadTheEditsAcrossKeyMaps)
                    "TopLayer     added    F2                 Mixer 0x0902\n"},
         {{"diff", "Browser"}, "the user's assignments are the factory's\n"},
         {{"diff", "--jog"}, "the user's assignments are the factory's\n"},
-        {{"show", "Mixer", "--removed"}, "S                  0x0202  factory\n"
+        {{"show", "Mixer"}, "S                  0x0202  factory\n"
                             "F1                 0x0250  user\n"
                             "Ctrl+R             0x0203  factory\n"
                             "M                  0x0201  removed\n"},
@@ -691,6 +694,7 @@ TEST_F(KeymapTool, ErrorsNameTheProblemAndTheFixWithTheirStatus)
         {{"list", "--user"}, 2, "--user: 1 required NAME missing"},
         {{"list", "--user", ".."}, 2, "the user name '..' is not a plain folder name"},
         {{"list", "--user", "a/b"}, 2, "the user name 'a/b' is not a plain folder name"},
+        {{"completion", "zsh"}, 2, "no completion for the shell 'zsh'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());

@@ -19,8 +19,8 @@ constexpr Command kCommands[] = {
      &InitCommand},
     {"list", "every key map with its assignment counts", "", 0, 0, kJogOption | kJsonOption, Needs::ReadingMapper,
      &ListCommand},
-    {"show", "every assignment of a module, marked factory or user", "MODULE", 1, 1,
-     kJogOption | kJsonOption | kRemovedOption, Needs::ReadingMapper, &ShowCommand},
+    {"show", "every assignment of a module, marked factory or user, and the factory's keys the user removed",
+     "MODULE", 1, 1, kJogOption | kJsonOption | kRemovedOption, Needs::ReadingMapper, &ShowCommand},
     {"set", "assign a key to a command (a layer's entry needs --owner); tells what the key did before",
      "MODULE KEY COMMAND", 3, 3, kJogOption | kOwnerOption | kForceOption, Needs::EditingMapper, &SetCommand},
     {"unset", "take a key's assignment away", "MODULE KEY", 2, 2, kJogOption, Needs::EditingMapper, &UnsetCommand},
@@ -36,6 +36,12 @@ constexpr Command kCommands[] = {
      Needs::ReadingMapper, &WhichCommand},
     {"diff", "the user's assignments against the factory's: added, changed, removed", "[MODULE]", 0, 1,
      kJogOption | kJsonOption, Needs::ReadingMapper, &DiffCommand},
+    {"export", "the user's key maps (of the modules named, else all) as a portable JSON file", "[MODULE...]", 0,
+     1000, kJogOption | kChangesOption | kOutputOption, Needs::ReadingMapper, &ExportCommand},
+    {"import", "check a file of key maps whole, then apply it, keeping the user's settings as a backup", "FILE", 1, 1,
+     kDryRunOption, Needs::EditingMapper, &ImportCommand},
+    {"restore-backup", "put back the user's settings as they were before the last import", "", 0, 0, 0,
+     Needs::EditingMapper, &RestoreBackupCommand},
     {"conflicts", "keys the top layer takes first, keys a list names twice", "", 0, 0, kJsonOption,
      Needs::ReadingMapper, &ConflictsCommand},
     {"check", "report damaged lists, counts, entries and names", "", 0, 0, kJsonOption, Needs::SettingsFolder,
@@ -43,6 +49,8 @@ constexpr Command kCommands[] = {
     {"keys", "every key name that the tool reads, with its aliases", "", 0, 0, kJsonOption, Needs::Nothing,
      &KeysCommand},
     {"demo", "a scripted session on a fresh temporary folder", "", 0, 0, 0, Needs::Nothing, &DemoCommand},
+    {"completion", "print the completion script of the shell (bash) for keymap's commands and options", "SHELL", 1,
+     1, 0, Needs::Nothing, &CompletionCommand},
 };
 
 constexpr const char* kKeyHelp =
@@ -132,7 +140,17 @@ void AddCommand(CLI::App& app, const Command& shape, Options& options, bool& jog
             ->type_name("MODULE");
     }
     if ((shape.options & kRemovedOption) != 0) {
-        command->add_flag("--removed", options.removed, "also the factory's keys that the user's lists no longer assign");
+        // Removed keys are always shown now; the flag stays accepted for scripts.
+        command->add_flag("--removed", options.removed, "accepted for older scripts: removed keys are always shown");
+    }
+    if ((shape.options & kChangesOption) != 0) {
+        command->add_flag("--changes", options.changes, "only the key maps that differ from the factory's");
+    }
+    if ((shape.options & kOutputOption) != 0) {
+        command->add_option("--output", options.output, "write the file instead of standard output")->type_name("FILE");
+    }
+    if ((shape.options & kDryRunOption) != 0) {
+        command->add_flag("--dry-run", options.dryRun, "check the file and tell what it would change; write nothing");
     }
     if ((shape.options & kForceOption) != 0) {
         command->add_flag("--force", options.force, "keep an --owner that names no module of the settings");
@@ -293,6 +311,11 @@ Outcome RunTool(const std::vector<std::string>& arguments)
         return PrintVersions();
     }
     return Run(CommandNamed(parsed.options.command), parsed.options);
+}
+
+std::span<const Command> CommandTable()
+{
+    return kCommands;
 }
 
 Outcome KeysCommand(const Options& options)

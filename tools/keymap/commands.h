@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -45,7 +46,10 @@ struct Options {
     bool trace = false;
     bool force = false;          // set: keep an owner that names no module
     bool followFactory = false;  // reset: drop the user's lists instead
-    bool removed = false;        // show: the factory's keys that the user took away too
+    bool removed = false;        // show: accepted, no effect (removed keys are always shown)
+    bool changes = false;        // export: only the key maps that differ from the factory's
+    bool dryRun = false;         // import: check the file, write nothing
+    std::optional<std::string> output;  // export: the file to write instead of standard output
 };
 
 // What a command needs before its handler runs: nothing; a settings folder
@@ -62,6 +66,9 @@ enum CommandOption : unsigned {
     kForceOption = 8u,
     kFollowFactoryOption = 16u,
     kRemovedOption = 32u,
+    kChangesOption = 64u,
+    kDryRunOption = 128u,
+    kOutputOption = 256u,
 };
 
 using PlainHandler = Outcome (*)(const Options& options);
@@ -81,6 +88,9 @@ struct Command {
 
 // One run of the tool over its arguments (without the program's name).
 Outcome RunTool(const std::vector<std::string>& arguments);
+
+// Every command, in the order the help lists them.
+std::span<const Command> CommandTable();
 
 // The handlers, by the file that holds them.
 // commands.cpp
@@ -108,6 +118,11 @@ Outcome DiffCommand(const Options& options, MapperHost& host);
 // How the key map's assignments, as the key mapper loaded them, differ from
 // the factory's lists, in modifier and key order.
 std::vector<Difference> Differences(MapperHost& host, Family family, const std::string& keyMap);
+// exchange_commands.cpp: the user's key maps to a portable JSON file and
+// back, and the settings as they were before the last import.
+Outcome ExportCommand(const Options& options, MapperHost& host);
+Outcome ImportCommand(const Options& options, MapperHost& host);
+Outcome RestoreBackupCommand(const Options& options, MapperHost& host);
 // edit_commands.cpp: changes saved to the user's settings through the managers.
 Outcome SetCommand(const Options& options, MapperHost& host);
 Outcome UnsetCommand(const Options& options, MapperHost& host);
@@ -118,6 +133,8 @@ Outcome ResetCommand(const Options& options, MapperHost& host);
 // section and line. A diagnostic of its own, not the library's reader.
 Outcome CheckCommand(const Options& options);
 std::vector<Finding> CheckSettingsText(const std::string& text, const std::string& file);
+// completion_command.cpp: the shell completion script, from the command table.
+Outcome CompletionCommand(const Options& options);
 // demo_command.cpp: the scripted session of keyboard and jog keys, played
 // through the tool's own commands on a fresh temporary settings folder.
 Outcome DemoCommand(const Options& options);

@@ -179,8 +179,9 @@ Outcome ShowCommand(const Options& options, MapperHost& host)
                          factory.count({a.modifier, a.key, a.cmd}) != 0 ? Origin::Factory : Origin::User,
                          layer ? std::optional<std::string>(a.owner) : std::nullopt});
     }
-    // The factory's keys that the user's lists no longer assign, after the rest.
-    for (const Difference& d : options.removed ? Differences(host, options.family, module) : std::vector<Difference>()) {
+    // The factory's keys that the user's lists no longer assign, after the rest:
+    // a user who took a key away sees it here, not only in 'diff'.
+    for (const Difference& d : Differences(host, options.family, module)) {
         if (d.change == Change::Removed) {
             shown.push_back({d.key, d.factory->cmd, Origin::Removed,
                              layer ? std::optional<std::string>(d.factory->owner) : std::nullopt});
