@@ -130,33 +130,33 @@ void AddCommand(CLI::App& app, const Command& shape, Options& options, bool& jog
         command->add_option("arguments", options.arguments)->type_name(shape.arguments);
     }
     if ((shape.options & kJogOption) != 0) {
-        command->add_flag("--jog", jog, "the jog controller's key maps instead of the keyboard's");
+        command->add_flag(NameOf(kJogOption), jog, "the jog controller's key maps instead of the keyboard's");
     }
     if ((shape.options & kJsonOption) != 0) {
-        command->add_flag("--json", options.json, "print the result as JSON, for scripts");
+        command->add_flag(NameOf(kJsonOption), options.json, "print the result as JSON, for scripts");
     }
     if ((shape.options & kOwnerOption) != 0) {
-        command->add_option("--owner", options.owner, "the module whose command a layer's entry fires")
+        command->add_option(NameOf(kOwnerOption), options.owner, "the module whose command a layer's entry fires")
             ->type_name("MODULE");
     }
     if ((shape.options & kRemovedOption) != 0) {
         // Removed keys are always shown now; the flag stays accepted for scripts.
-        command->add_flag("--removed", options.removed, "accepted for older scripts: removed keys are always shown");
+        command->add_flag(NameOf(kRemovedOption), options.removed, "accepted for older scripts: removed keys are always shown");
     }
     if ((shape.options & kChangesOption) != 0) {
-        command->add_flag("--changes", options.changes, "only the key maps that differ from the factory's");
+        command->add_flag(NameOf(kChangesOption), options.changes, "only the key maps that differ from the factory's");
     }
     if ((shape.options & kOutputOption) != 0) {
-        command->add_option("--output", options.output, "write the file instead of standard output")->type_name("FILE");
+        command->add_option(NameOf(kOutputOption), options.output, "write the file instead of standard output")->type_name("FILE");
     }
     if ((shape.options & kDryRunOption) != 0) {
-        command->add_flag("--dry-run", options.dryRun, "check the file and tell what it would change; write nothing");
+        command->add_flag(NameOf(kDryRunOption), options.dryRun, "check the file and tell what it would change; write nothing");
     }
     if ((shape.options & kForceOption) != 0) {
-        command->add_flag("--force", options.force, "keep an --owner that names no module of the settings");
+        command->add_flag(NameOf(kForceOption), options.force, "keep an --owner that names no module of the settings");
     }
     if ((shape.options & kFollowFactoryOption) != 0) {
-        command->add_flag("--follow-factory", options.followFactory,
+        command->add_flag(NameOf(kFollowFactoryOption), options.followFactory,
                           "remove the user's lists: the key map follows the factory's, also as it changes later");
     }
 }

@@ -71,6 +71,34 @@ enum CommandOption : unsigned {
     kOutputOption = 256u,
 };
 
+// Each option's name on the command line: the parser and the completion
+// script both take them from here.
+struct CommandOptionName {
+    CommandOption bit;
+    const char* name;
+};
+constexpr CommandOptionName kCommandOptionNames[] = {
+    {kJogOption, "--jog"},
+    {kJsonOption, "--json"},
+    {kOwnerOption, "--owner"},
+    {kForceOption, "--force"},
+    {kFollowFactoryOption, "--follow-factory"},
+    {kRemovedOption, "--removed"},
+    {kChangesOption, "--changes"},
+    {kDryRunOption, "--dry-run"},
+    {kOutputOption, "--output"},
+};
+
+constexpr const char* NameOf(CommandOption bit)
+{
+    for (const CommandOptionName& option : kCommandOptionNames) {
+        if (option.bit == bit) {
+            return option.name;
+        }
+    }
+    return "";
+}
+
 using PlainHandler = Outcome (*)(const Options& options);
 using MapperHandler = Outcome (*)(const Options& options, MapperHost& host);
 

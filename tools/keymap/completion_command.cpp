@@ -11,28 +11,10 @@ namespace {
 
 constexpr const char* kGlobalOptions = "--settings --user --trace --version --help";
 
-struct OptionName {
-    CommandOption bit;
-    const char* name;
-};
-
-// As AddCommand in commands.cpp names them.
-constexpr OptionName kOptionNames[] = {
-    {kJogOption, "--jog"},
-    {kJsonOption, "--json"},
-    {kOwnerOption, "--owner"},
-    {kForceOption, "--force"},
-    {kFollowFactoryOption, "--follow-factory"},
-    {kRemovedOption, "--removed"},
-    {kChangesOption, "--changes"},
-    {kDryRunOption, "--dry-run"},
-    {kOutputOption, "--output"},
-};
-
 std::string OptionsOf(const Command& command)
 {
     std::string words = "--help";
-    for (const OptionName& option : kOptionNames) {
+    for (const CommandOptionName& option : kCommandOptionNames) {
         if ((command.options & option.bit) != 0) {
             words += std::string(" ") + option.name;
         }
