@@ -14,6 +14,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/keymap_json.h"
 
 namespace {
 
@@ -76,35 +77,37 @@ TEST_F(KeymapExchange, ImportRefusesABadFileWholeWritingNothing)
         const char* name;
         std::string text;
         std::vector<std::string> problems;  // each listed with where it is in the file
+        std::vector<std::string> codes;     // the problems' codes in the JSON result
     };
     const std::string sound = R"("modifiers": "Ctrl", "key": "F6", "code": 117, "command": 600)";
     const std::vector<Case> cases = {
-        {"malformed", R"({"format": "keymap/1", "keyMaps": [)", {"byte ", "malformed JSON"}},
+        {"malformed", R"({"format": "keymap/1", "keyMaps": [)", {"byte ", "malformed JSON"}, {"malformed-json"}},
         {"later version", R"({"format": "keymap/2", "family": "keyboard", "keyMaps": []})",
-         {"/format: the format \"keymap/2\" is not keymap/1"}},
-        {"no format", R"({"family": "keyboard", "keyMaps": []})", {"/format: no \"format\""}},
-        {"family", R"({"format": "keymap/1", "family": "mouse", "keyMaps": []})", {"/family: "}},
+         {"/format: the format \"keymap/2\" is not keymap/1"}, {"unknown-format"}},
+        {"no format", R"({"family": "keyboard", "keyMaps": []})", {"/format: no \"format\""}, {"no-format"}},
+        {"family", R"({"format": "keymap/1", "family": "mouse", "keyMaps": []})", {"/family: "}, {"bad-family"}},
         {"unknown module", OneAssignment("Mixr", sound),
-         {"/keyMaps/0/name: no key map 'Mixr'", "did you mean 'Mixer'"}},
+         {"/keyMaps/0/name: no key map 'Mixr'", "did you mean 'Mixer'"}, {"unknown-keymap"}},
         {"bad key", OneAssignment("Timeline", R"("modifiers": "Ctrl", "key": "Ecs", "command": 600)"),
-         {"/keyMaps/0/assignments/0/key: cannot read the key 'Ctrl+Ecs'", "did you mean 'Ctrl+Esc'"}},
+         {"/keyMaps/0/assignments/0/key: cannot read the key 'Ctrl+Ecs'", "did you mean 'Ctrl+Esc'"}, {"bad-key"}},
         {"code of another key", OneAssignment("Timeline", R"("key": "F6", "code": 118, "command": 600)"),
-         {"/keyMaps/0/assignments/0/code: the code 118 is not the key F6 (117)"}},
+         {"/keyMaps/0/assignments/0/code: the code 118 is not the key F6 (117)"}, {"code-mismatch"}},
         {"command", OneAssignment("Timeline", R"("key": "F6", "command": 70000)"),
-         {"/keyMaps/0/assignments/0/command: "}},
+         {"/keyMaps/0/assignments/0/command: "}, {"bad-command"}},
         {"owner on a module", OneAssignment("Timeline", sound + R"(, "owner": "Help")"),
-         {"/keyMaps/0/assignments/0/owner: Timeline's own entries fire its own commands"}},
+         {"/keyMaps/0/assignments/0/owner: Timeline's own entries fire its own commands"}, {"owner-not-allowed"}},
         {"owner the store cannot hold", OneAssignment("TopLayer", sound + R"(, "owner": "帮助")"),
-         {"/keyMaps/0/assignments/0/owner: the settings files cannot hold the owner '帮助'"}},
+         {"/keyMaps/0/assignments/0/owner: the settings files cannot hold the owner '帮助'"}, {"unstorable-owner"}},
         {"layer entry without owner", OneAssignment("TopLayer", sound),
-         {"/keyMaps/0/assignments/0/owner: a layer's entry needs the \"owner\""}},
+         {"/keyMaps/0/assignments/0/owner: a layer's entry needs the \"owner\""}, {"no-owner"}},
         {"factory combination left empty", OneAssignment("Mixer", sound),
          {"/keyMaps/0/assignments: Mixer has no key under the modifiers 'none', whose factory list would then come "
-          "back"}},
+          "back"},
+         {"empty-combination"}},
         {"duplicate key",
          R"({"format": "keymap/1", "family": "keyboard", "keyMaps": [{"name": "Timeline", "assignments": [
             {"key": "F6", "command": 600}, {"modifiers": "", "key": "f6", "command": 601}]}]})",
-         {"/keyMaps/0/assignments/1: F6 comes twice in Timeline"}},
+         {"/keyMaps/0/assignments/1: F6 comes twice in Timeline"}, {"duplicate-key"}},
         {"every problem at once",
          R"({"format": "keymap/1", "family": "keyboard", "keyMaps": [
             {"name": "Timeline", "assignments": [{"key": "F6", "command": 600}]},
@@ -112,27 +115,35 @@ TEST_F(KeymapExchange, ImportRefusesABadFileWholeWritingNothing)
             {"name": "Timeline", "assignments": [{"key": "Nope", "command": 0}]}]})",
          {"/keyMaps/2/assignments: Timeline has no key under the modifiers 'none'",
           "/keyMaps/1/name: no key map 'Mixr'", "/keyMaps/2/name: the key map Timeline comes twice",
-          "/keyMaps/2/assignments/0/key: ", "/keyMaps/2/assignments/0/command: "}},
+          "/keyMaps/2/assignments/0/key: ", "/keyMaps/2/assignments/0/command: "},
+         {"empty-combination", "unknown-keymap", "duplicate-keymap", "bad-key", "bad-command"}},
     };
     for (const Case& c : cases) {
         const std::filesystem::path file = Write("bad.json", c.text);
-        // A dry run refuses alike; once is enough to show it.
-        for (const char* dryRun : {"", "--dry-run"}) {
-            std::vector<std::string> arguments = {"import", file.string()};
-            if (*dryRun != 0 && &c != &cases.back()) {
+        // Each file once with --json, whose result lists the problems with
+        // their codes while the sentences go to standard error as ever; a dry
+        // run without it refuses alike, and once is enough to show that.
+        for (const char* option : {"--json", "--dry-run"}) {
+            if (std::string(option) == "--dry-run" && &c != &cases.back()) {
                 continue;
             }
-            if (*dryRun != 0) {
-                arguments.push_back(dryRun);
-            }
-            const kmtest::ProcessResult result = Run(arguments);
-            EXPECT_EQ(result.status, 1) << c.name << dryRun;
+            const kmtest::ProcessResult result = Run({"import", file.string(), option});
+            EXPECT_EQ(result.status, 1) << c.name << option;
             EXPECT_THAT(result.err, HasSubstr("nothing imported")) << c.name;
             for (const std::string& problem : c.problems) {
                 EXPECT_THAT(result.err, HasSubstr(problem)) << c.name;
             }
             EXPECT_EQ(kmtest::ReadFileBytes(UserFile()), before) << c.name;
             EXPECT_FALSE(std::filesystem::exists(Backup())) << c.name;
+            if (std::string(option) == "--json") {
+                const nlohmann::json error = nlohmann::json::parse(result.out)["error"];
+                EXPECT_EQ(error["code"], "invalid-file") << c.name;
+                std::vector<std::string> codes;
+                for (const nlohmann::json& problem : error["problems"]) {
+                    codes.push_back(problem["code"]);
+                }
+                EXPECT_THAT(codes, ::testing::IsSupersetOf(c.codes)) << c.name;
+            }
         }
     }
 }
@@ -169,6 +180,19 @@ TEST_F(KeymapExchange, RoundTripGivesAFreshUserTheSameKeyMaps)
         EXPECT_THAT(Ok(exporting), HasSubstr("exported "));
         EXPECT_THAT(Ok(imported), HasSubstr("'keymap restore-backup' puts them back"));
         const nlohmann::json exported = nlohmann::json::parse(kmtest::ReadFileBytes(file));
+        if (*family == 0) {
+            // The same export again, told as JSON: what went where.
+            exporting.push_back("--json");
+            const nlohmann::json told = kmtest::JsonResult(Ok(exporting));
+            EXPECT_EQ(told["action"], "exported");
+            EXPECT_EQ(told["file"], file.string());
+            nlohmann::json written = nlohmann::json::array();
+            for (const nlohmann::json& keyMap : exported["keyMaps"]) {
+                written.push_back({{"name", keyMap["name"]}, {"assignments", keyMap["assignments"].size()}});
+            }
+            EXPECT_EQ(told["keymaps"], written);
+            EXPECT_EQ(nlohmann::json::parse(kmtest::ReadFileBytes(file)), exported);
+        }
         for (const nlohmann::json& keyMap : exported["keyMaps"]) {
             std::vector<std::string> show = {"show", keyMap["name"].get<std::string>(), "--json", "--removed"};
             if (*family != 0) {
@@ -185,9 +209,10 @@ TEST_F(KeymapExchange, RoundTripGivesAFreshUserTheSameKeyMaps)
 
 TEST_F(KeymapExchange, RestoreBackupPutsBackTheSettingsBeforeTheImport)
 {
-    const kmtest::ProcessResult none = Run({"restore-backup"});
+    const kmtest::ProcessResult none = Run({"restore-backup", "--json"});
     EXPECT_EQ(none.status, 1);
     EXPECT_THAT(none.err, HasSubstr("no backup"));
+    EXPECT_EQ(nlohmann::json::parse(none.out)["error"]["code"], "no-backup");
 
     Ok({"set", "Mixer", "F7", "0x0207"});
     const std::string before = kmtest::ReadFileBytes(UserFile());
@@ -204,15 +229,22 @@ TEST_F(KeymapExchange, RestoreBackupPutsBackTheSettingsBeforeTheImport)
     EXPECT_THAT(Ok({"import", file.string(), "--dry-run"}), HasSubstr("would import Mixer: 4 assignments"));
     EXPECT_EQ(kmtest::ReadFileBytes(UserFile()), before);
     EXPECT_FALSE(std::filesystem::exists(Backup()));
+    EXPECT_EQ(kmtest::JsonResult(Ok({"import", file.string(), "--dry-run", "--json"})),
+              nlohmann::json::parse(R"({"action": "would import", "family": "keyboard", "file": )" +
+                                    nlohmann::json(file.string()).dump() +
+                                    R"(, "backup": null, "keymaps": [{"name": "Mixer", "assignments": 4}]})"));
 
-    Ok({"import", file.string()});
+    const nlohmann::json imported = kmtest::JsonResult(Ok({"import", file.string(), "--json"}));
+    EXPECT_EQ(imported["action"], "imported");
+    EXPECT_EQ(std::filesystem::path(imported["backup"].get<std::string>()), Backup());
     EXPECT_EQ(kmtest::ReadFileBytes(Backup()), before);
-    const std::string imported = Ok({"show", "Mixer"});
-    EXPECT_THAT(imported, HasSubstr("Alt+F8"));
-    EXPECT_THAT(imported, Not(HasSubstr("F7 ")));
+    const std::string shown = Ok({"show", "Mixer"});
+    EXPECT_THAT(shown, HasSubstr("Alt+F8"));
+    EXPECT_THAT(shown, Not(HasSubstr("F7 ")));
 
     EXPECT_THAT(Ok({"restore-backup"}), HasSubstr("put back"));
     EXPECT_EQ(kmtest::ReadFileBytes(UserFile()), before);
+    EXPECT_FALSE(std::filesystem::exists(UserFile().string() + ".tmp"));
     EXPECT_THAT(Ok({"show", "Mixer"}), HasSubstr("F7 "));
     EXPECT_EQ(Run({"restore-backup"}).status, 1);  // used up
 

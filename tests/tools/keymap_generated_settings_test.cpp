@@ -15,6 +15,7 @@
 #include "tests/support/process_runner.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tools/generated_settings.h"
+#include "tests/tools/keymap_json.h"
 #include "tools/keymap/key_names.h"
 
 namespace {
@@ -91,7 +92,7 @@ protected:
         arguments.push_back("--json");
         const kmtest::ProcessResult result = kmtest::RunProgram(KM_KEYMAP_FILE_NAME, arguments);
         EXPECT_EQ(result.status, 0) << result.err;
-        return nlohmann::json::parse(result.out, nullptr, false);
+        return kmtest::JsonResult(result.out);
     }
 
     static const std::vector<kmtest::GeneratedKeyMap>& KeyMaps(const FamilyCase& family)

@@ -16,6 +16,7 @@
 #include "tests/support/process_runner.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tools/held_lock_file.h"
+#include "tests/tools/keymap_json.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST_F(KeymapTool, EditsRunAtTheSameTimeLoseNoAssignment)
             EXPECT_EQ(result.err, "");  // no other program wrote between a load and its save
         }
     }
-    const nlohmann::json shown = nlohmann::json::parse(Ok({"show", "Timeline", "--json"}));
+    const nlohmann::json shown = kmtest::JsonResult(Ok({"show", "Timeline", "--json"}));
     int missing = 0;
     for (const nlohmann::json& assignment : expected) {
         if (std::find(shown.begin(), shown.end(), assignment) == shown.end()) {
@@ -230,7 +231,7 @@ TEST_F(KeymapTool, ModuleNamesOutsideAsciiGoFromTheFilesToTheOutputAndBack)
     EXPECT_THAT(kmtest::ReadFileBytes(UserFile()), HasSubstr("[KEYBOARD_M\xE9lange]\r\n"));
     EXPECT_THAT(Ok({"show", name}), HasSubstr("F3                 0x0010  user"));
     EXPECT_THAT(Ok({"press", name, "F3"}), HasSubstr("F3 fired " + name + " command 0x0010 (via " + name + ")"));
-    const nlohmann::json listed = nlohmann::json::parse(Ok({"list", "--json"}));
+    const nlohmann::json listed = kmtest::JsonResult(Ok({"list", "--json"}));
     EXPECT_NE(std::find_if(listed.begin(), listed.end(), [&](const nlohmann::json& m) { return m["name"] == name; }),
               listed.end())
         << listed.dump();
@@ -304,17 +305,17 @@ TEST_F(KeymapTool, FindWhichAndDiffReadTheEditsAcrossKeyMaps)
         EXPECT_EQ(Ok(c.arguments), c.expected);
     }
 
-    const nlohmann::json found = nlohmann::json::parse(Ok({"find", "--json", "F1"}));
+    const nlohmann::json found = kmtest::JsonResult(Ok({"find", "--json", "F1"}));
     EXPECT_EQ(found["assigned"], nlohmann::json::parse(R"([{"keymap":"TopLayer","command":2305,"owner":"Help"},
                                                           {"keymap":"Mixer","command":592,"owner":"Mixer"}])"));
     EXPECT_EQ(found["modules"][1], nlohmann::json::parse(
                                        R"({"module":"Mixer","fires":{"keymap":"TopLayer","command":2305,"owner":"Help"}})"));
-    const nlohmann::json which = nlohmann::json::parse(Ok({"which", "--json", "Mixer", "0x250"}));
+    const nlohmann::json which = kmtest::JsonResult(Ok({"which", "--json", "Mixer", "0x250"}));
     EXPECT_EQ(which["keys"][0]["taken_by"]["owner"], "Help");
-    const nlohmann::json diff = nlohmann::json::parse(Ok({"diff", "--json", "Timeline"}));
+    const nlohmann::json diff = kmtest::JsonResult(Ok({"diff", "--json", "Timeline"}));
     EXPECT_EQ(diff, nlohmann::json::parse(R"([{"keymap":"Timeline","change":"changed","key":"Space","command":336,
                                               "owner":"Timeline","factory_command":257,"factory_owner":"Timeline"}])"));
-    const nlohmann::json shown = nlohmann::json::parse(Ok({"show", "--json", "--removed", "Mixer"}));
+    const nlohmann::json shown = kmtest::JsonResult(Ok({"show", "--json", "--removed", "Mixer"}));
     EXPECT_EQ(shown.back(), nlohmann::json::parse(R"({"key":"M","command":513,"origin":"removed"})"));
 }
 
@@ -373,7 +374,7 @@ TEST_F(KeymapTool, TyposGetTheClosestNames)
                              "\nF24\n", "\n/\n"}) {
         EXPECT_THAT(keys, HasSubstr(line));
     }
-    const nlohmann::json listed = nlohmann::json::parse(Ok({"keys", "--json"}));
+    const nlohmann::json listed = kmtest::JsonResult(Ok({"keys", "--json"}));
     EXPECT_NE(std::find(listed.begin(), listed.end(), nlohmann::json::parse(R"({"name":"Insert","aliases":["Ins"]})")),
               listed.end());
 
@@ -453,22 +454,22 @@ TEST_F(KeymapTool, ResetRestoresTheFactoryAssignments)
 TEST_F(KeymapTool, JsonOutputParsesBackToWhatTheTextSays)
 {
     Ok({"set", "Mixer", "Ctrl+Shift+F5", "0x0250"});
-    const nlohmann::json listed = nlohmann::json::parse(Ok({"list", "--json"}));
+    const nlohmann::json listed = kmtest::JsonResult(Ok({"list", "--json"}));
     ASSERT_EQ(listed.size(), 4u);
     EXPECT_EQ(listed[1]["name"], "Mixer");
     EXPECT_EQ(listed[1]["counts"], nlohmann::json({{"none", 2}, {"Ctrl", 1}, {"Ctrl+Shift", 1}}));
     EXPECT_EQ(listed[3]["flags"], 0x10000);
 
-    const nlohmann::json shown = nlohmann::json::parse(Ok({"show", "Mixer", "--json"}));
+    const nlohmann::json shown = kmtest::JsonResult(Ok({"show", "Mixer", "--json"}));
     const nlohmann::json user = {{"key", "Ctrl+Shift+F5"}, {"command", 0x250}, {"origin", "user"}};
     EXPECT_NE(std::find(shown.begin(), shown.end(), user), shown.end()) << shown.dump();
-    const nlohmann::json layer = nlohmann::json::parse(Ok({"show", "--jog", "TopLayer", "--json"}));
+    const nlohmann::json layer = kmtest::JsonResult(Ok({"show", "--jog", "TopLayer", "--json"}));
     EXPECT_EQ(layer, nlohmann::json::parse(R"([{"key":"Jog 0x10","command":261,"origin":"factory","owner":"Timeline"}])"));
 
-    const nlohmann::json pressed = nlohmann::json::parse(Ok({"press", "--json", "Mixer", "Ctrl+S"}));
+    const nlohmann::json pressed = kmtest::JsonResult(Ok({"press", "--json", "Mixer", "Ctrl+S"}));
     EXPECT_EQ(pressed, nlohmann::json::parse(
                            R"({"key":"Ctrl+S","fired":[{"module":"Project","command":2049,"via":"top layer","toggle":1}]})"));
-    EXPECT_EQ(nlohmann::json::parse(Ok({"press", "--json", "Mixer", "F12"}))["fired"], nlohmann::json::array());
+    EXPECT_EQ(kmtest::JsonResult(Ok({"press", "--json", "Mixer", "F12"}))["fired"], nlohmann::json::array());
 }
 
 TEST_F(KeymapTool, CheckReportsEveryDamageWithSectionAndLine)
@@ -503,11 +504,15 @@ TEST_F(KeymapTool, CheckReportsEveryDamageWithSectionAndLine)
     for (const std::string& line : expected) {
         EXPECT_THAT(result.out, HasSubstr(line));
     }
-    const nlohmann::json findings = nlohmann::json::parse(Run({"check", "--json"}).out);
+    // Damaged settings make a result and an error in one document.
+    const nlohmann::json checked = nlohmann::json::parse(Run({"check", "--json"}).out);
+    EXPECT_EQ(checked["error"]["code"], "damaged-settings");
+    EXPECT_EQ(checked["error"]["status"], 1);
+    const nlohmann::json& findings = checked["result"];
     ASSERT_EQ(findings.size(), 6u);
     EXPECT_EQ(findings[0]["line"], 2);
     EXPECT_EQ(findings[5], nlohmann::json::parse(
-                               R"({"file":"user","section":"JOG_Mixer","line":11,
+                               R"({"file":"user","section":"JOG_Mixer","line":11,"code":"refused-section-name",
                                    "problem":"the section name '[JOG_Mixer' is refused by the store"})"));
 }
 
@@ -600,7 +605,7 @@ TEST_F(KeymapTool, ConflictsNameShadowedKeysAndKeysListedTwice)
     const std::string found = Ok({"conflicts"});
     EXPECT_THAT(found, HasSubstr("KEYBOARD Mixer F1: the top layer's Help 0x0901 fires before Mixer's own 0x0250"));
     EXPECT_THAT(found, HasSubstr("JOG Timeline Shift+Jog 0x01: named twice in the list SHIFT_SZ"));
-    EXPECT_EQ(nlohmann::json::parse(Ok({"conflicts", "--json"})).size(), 2u);
+    EXPECT_EQ(kmtest::JsonResult(Ok({"conflicts", "--json"})).size(), 2u);
 }
 
 // A user's section without a count for a combination leaves that one to the
@@ -634,7 +639,7 @@ TEST_F(KeymapTool, HelpNamesEveryCommandAndEachCommandsOptions)
     EXPECT_THAT(setHelp, HasSubstr("MODULE KEY COMMAND"));
     EXPECT_THAT(setHelp, HasSubstr("--owner MODULE"));
     EXPECT_THAT(setHelp, Not(HasSubstr("--json")));
-    for (const char* command : {"find", "which", "diff", "keys"}) {
+    for (const char* command : {"find", "which", "diff", "keys", "export", "import", "restore-backup", "completion"}) {
         EXPECT_THAT(help, HasSubstr(std::string("\n  ") + command + " ")) << command;
     }
     EXPECT_THAT(setHelp, HasSubstr("--force"));
@@ -702,6 +707,38 @@ TEST_F(KeymapTool, ErrorsNameTheProblemAndTheFixWithTheirStatus)
         EXPECT_EQ(result.status, c.status);
         EXPECT_THAT(result.err, HasSubstr(c.message));
         EXPECT_EQ(result.out, "");
+    }
+}
+
+// With --json a refusal is a document too: the code for scripts beside the
+// sentence, which still goes to standard error for people.
+TEST_F(KeymapTool, JsonRunsThatFailGiveTheErrorsCodeAndMessage)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string code;
+        std::string command;
+    };
+    const std::vector<Case> cases = {
+        {{"show", "--json", "Edtor"}, 1, "unknown-module", "show"},
+        {{"press", "--json", "Mixer", "Ctrl+Nope"}, 2, "bad-key", "press"},
+        {{"which", "--json", "Mixer", "12x"}, 2, "bad-command", "which"},
+        {{"find", "--json"}, 2, "usage", "find"},
+        {{"list", "--json", "--colour"}, 2, "usage", "list"},
+        {{"export", "--json"}, 2, "usage", "export"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+        const kmtest::ProcessResult result = Run(c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        const nlohmann::json document = nlohmann::json::parse(result.out, nullptr, false);
+        EXPECT_EQ(document.value("format", ""), "keymap-result/1") << result.out;
+        EXPECT_EQ(document.value("command", ""), c.command);
+        EXPECT_FALSE(document.contains("result"));
+        EXPECT_EQ(document["error"]["code"], c.code);
+        EXPECT_EQ(document["error"]["status"], c.status);
+        EXPECT_EQ("keymap: " + document["error"].value("message", "") + "\n", result.err);
     }
 }
 

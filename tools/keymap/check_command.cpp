@@ -54,17 +54,6 @@ std::optional<std::string> ValueOnHeaderLine(const std::string& afterClose)
     return afterClose.substr(name);
 }
 
-// Quoted lines keep their bytes in the findings; a NUL or a lone CR among
-// them would cut or overwrite the printed line.
-std::string Printable(const std::string& text)
-{
-    std::string shown;
-    for (const char ch : text) {
-        shown += ch == '\0' ? std::string("\\0") : ch == '\r' ? std::string("\\r") : std::string(1, ch);
-    }
-    return shown;
-}
-
 // A NUL byte ends the profile cache's copy of the file; the store reads on.
 void CheckNulByte(const std::string& text, const std::vector<StoreLine>& lines, const std::string& file,
                   std::vector<Finding>& findings)
@@ -90,7 +79,7 @@ void CheckNulByte(const std::string& text, const std::vector<StoreLine>& lines, 
     if (!later.empty()) {
         lost += " and the sections " + later;
     }
-    findings.push_back({file, section, line,
+    findings.push_back({file, section, line, "nul-byte",
                         "a NUL byte: with the profile cache on the key mapper reads nothing after it (" + lost +
                             " vanish), while the store reads on; remove it"});
 }
@@ -152,21 +141,21 @@ void CheckKeyMapSection(const std::string& name, const SectionValues& section, c
         // The store writes counts in upper-case hexadecimal, and only such digits count.
         if (countText.empty() || countText.size() > 8 ||
             countText.find_first_not_of("0123456789ABCDEF") != std::string::npos) {
-            findings.push_back({file, name, countLine, countName + " '" + countText + "' is not a count"});
+            findings.push_back({file, name, countLine, "bad-count", countName + " '" + countText + "' is not a count"});
             continue;
         }
         std::string problem;
         const int entries = list != section.values.end() ? CountEntries(list->second.first, layer, problem) : 0;
         const int listLine = list != section.values.end() ? list->second.second : countLine;
         if (!problem.empty()) {
-            findings.push_back({file, name, listLine, listName + " is damaged: " + problem});
+            findings.push_back({file, name, listLine, "damaged-list", listName + " is damaged: " + problem});
         }
         const std::uint32_t counted = stored_format::ReadStoredNumber(std::string_view(countText));
         if (counted != static_cast<std::uint32_t>(entries) && problem.empty()) {
             const std::string says = std::to_string(counted) == countText
                                          ? countText
                                          : countText + " (" + std::to_string(counted) + ")";
-            findings.push_back({file, name, countLine,
+            findings.push_back({file, name, countLine, "count-mismatch",
                                 countName + " says " + says + " but " + listName + " holds " +
                                     std::to_string(entries)});
         }
@@ -195,7 +184,7 @@ void CheckUserModules(const std::string& factoryText, const std::string& userTex
             if (std::find(known.begin(), known.end(), module) != known.end()) {
                 continue;
             }
-            findings.push_back({"user", section, each.number,
+            findings.push_back({"user", section, each.number, "unknown-module-section",
                                 "[" + section + "] names no module of the factory's " + family + " sections (" +
                                     NameList(known) + ")" + DidYouMean(ClosestNames(module, known))});
         }
@@ -225,16 +214,16 @@ std::vector<Finding> CheckSettingsText(const std::string& text, const std::strin
             const bool safe = (close == line.size() - 1 || headerValue) &&
                               stored_format::IsStorableSectionName(std::string_view(current));
             if (!safe) {
-                findings.push_back({file, current, number, "the section name '" + line + "' is refused by the store"});
+                findings.push_back({file, current, number, "refused-section-name", "the section name '" + line + "' is refused by the store"});
             }
             if (headerValue) {
-                findings.push_back({file, current, number,
+                findings.push_back({file, current, number, "value-on-header-line",
                                     "'" + *headerValue + "' stands on the section's header line: the profile " +
                                         "cache reads it as a value of [" + current +
                                         "], the store reads no value there; move it to a line of its own"});
             }
             if (each.afterLoneCr) {
-                findings.push_back({file, current, number,
+                findings.push_back({file, current, number, "lone-cr",
                                     "the line before ends with a lone CR: the store starts [" + current +
                                         "] here, the profile cache starts sections only after LF, so with the " +
                                         "cache on its lines belong to the section before; end the lines with CR LF"});
@@ -245,7 +234,7 @@ std::vector<Finding> CheckSettingsText(const std::string& text, const std::strin
         const std::size_t equals = line.find('=');
         const std::string name = line.substr(0, equals);
         if (equals == std::string::npos || !stored_format::IsStorableValueName(std::string_view(name))) {
-            findings.push_back({file, current, number, "'" + line + "' is no NAME=VALUE line the store accepts"});
+            findings.push_back({file, current, number, "refused-line", "'" + line + "' is no NAME=VALUE line the store accepts"});
             continue;
         }
         // The store and the key mapper read the first line of a name.
@@ -281,7 +270,7 @@ std::optional<ToolError> CheckCommand(const Options& options)
         // cache's copy then ends at the first NUL.
         const std::optional<std::string> text = ReadFileBytes(path);
         if (!text) {
-            findings.push_back({label, "", 0, "cannot read " + kmtools::Utf8Path(path)});
+            findings.push_back({label, "", 0, "cannot-read", "cannot read " + kmtools::Utf8Path(path)});
             continue;
         }
         const std::vector<Finding> found = CheckSettingsText(*text, label);
@@ -292,19 +281,9 @@ std::optional<ToolError> CheckCommand(const Options& options)
             CheckUserModules(*factoryText, *text, findings);
         }
     }
-    if (options.json) {
-        std::printf("%s", ToJson(findings).c_str());
-    } else {
-        for (const Finding& finding : findings) {
-            std::printf("%s file, [%s] line %d: %s\n", finding.file.c_str(), Printable(finding.section).c_str(),
-                        finding.line, Printable(finding.problem).c_str());
-        }
-        if (findings.empty()) {
-            std::printf("both settings files are sound\n");
-        }
-    }
+    PrintReport(findings, options.json);
     if (!findings.empty()) {
-        return ToolError{kExitFailed, std::to_string(findings.size()) +
+        return ToolError{kExitFailed, "damaged-settings", std::to_string(findings.size()) +
                                           " problems found; fix the lines above or run 'keymap reset'"};
     }
     return std::nullopt;

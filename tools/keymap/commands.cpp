@@ -37,11 +37,11 @@ constexpr Command kCommands[] = {
     {"diff", "the user's assignments against the factory's: added, changed, removed", "[MODULE]", 0, 1,
      kJogOption | kJsonOption, Needs::ReadingMapper, &DiffCommand},
     {"export", "the user's key maps (of the modules named, else all) as a portable JSON file", "[MODULE...]", 0,
-     1000, kJogOption | kChangesOption | kOutputOption, Needs::ReadingMapper, &ExportCommand},
+     1000, kJogOption | kJsonOption | kChangesOption | kOutputOption, Needs::ReadingMapper, &ExportCommand},
     {"import", "check a file of key maps whole, then apply it, keeping the user's settings as a backup", "FILE", 1, 1,
-     kDryRunOption, Needs::EditingMapper, &ImportCommand},
-    {"restore-backup", "put back the user's settings as they were before the last import", "", 0, 0, 0,
-     Needs::EditingMapper, &RestoreBackupCommand},
+     kDryRunOption | kJsonOption, Needs::EditingMapper, &ImportCommand},
+    {"restore-backup", "put back the user's settings as they were before the last import", "", 0, 0,
+     kJsonOption, Needs::EditingMapper, &RestoreBackupCommand},
     {"conflicts", "keys the top layer takes first, keys a list names twice", "", 0, 0, kJsonOption,
      Needs::ReadingMapper, &ConflictsCommand},
     {"check", "report damaged lists, counts, entries and names", "", 0, 0, kJsonOption, Needs::SettingsFolder,
@@ -99,7 +99,7 @@ std::string FromEnvironment(const char* name, const char* fallback)
 ToolError Usage(const std::string& problem, const std::string& command)
 {
     const std::string help = command.empty() ? "keymap --help" : "keymap " + command + " --help";
-    return ToolError{kExitUsage, problem + "; see '" + help + "'"};
+    return ToolError{kExitUsage, "usage", problem + "; see '" + help + "'"};
 }
 
 ToolError WrongCount(const Command& command)
@@ -220,7 +220,8 @@ Outcome ParseCommandLine(const std::vector<std::string>& argv, Parsed& parsed)
         return std::nullopt;
     } catch (const CLI::ParseError& failure) {
         const std::vector<CLI::App*> chosen = app.get_subcommands();
-        return Usage(failure.what(), chosen.empty() ? "" : chosen.front()->get_name());
+        options.command = chosen.empty() ? "" : chosen.front()->get_name();
+        return Usage(failure.what(), options.command);
     }
     if (parsed.version) {
         return std::nullopt;
@@ -246,11 +247,11 @@ Outcome PrintVersions()
     const std::optional<std::string> libraryVersion = kmtools::LibraryFileVersion(library);
     PrintOut("keymap %s\n", KM_VERSION);
     if (!libraryVersion) {
-        return ToolError{kExitFailed, "the key mapper " + kmtools::Utf8Path(library) + " carries no version"};
+        return ToolError{kExitFailed, "no-library-version", "the key mapper " + kmtools::Utf8Path(library) + " carries no version"};
     }
     PrintOut("key mapper %s (%s)\n", libraryVersion->c_str(), kmtools::Utf8Path(library).c_str());
     if (*libraryVersion != KM_VERSION) {
-        return ToolError{kExitFailed, "keymap " + std::string(KM_VERSION) + " and the key mapper " + *libraryVersion +
+        return ToolError{kExitFailed, "version-mismatch", "keymap " + std::string(KM_VERSION) + " and the key mapper " + *libraryVersion +
                                           " are not of one release; install them together"};
     }
     return std::nullopt;
@@ -261,7 +262,7 @@ Outcome ExpectSettings(const Options& options)
 {
     std::error_code failure;
     if (!std::filesystem::is_regular_file(options.folder.FactoryFile(), failure)) {
-        return ToolError{kExitFailed, "no settings in " + kmtools::Utf8Path(options.folder.base) +
+        return ToolError{kExitFailed, "no-settings", "no settings in " + kmtools::Utf8Path(options.folder.base) +
                                           "; run 'keymap init' or name the folder with --settings"};
     }
     return std::nullopt;
@@ -272,7 +273,7 @@ Outcome RunWithMapper(const Options& options, Access access, MapperHandler handl
     MapperHost host(options.folder);
     std::string problem;
     if (!host.Start(options.trace, access, problem)) {
-        return ToolError{kExitFailed, problem};
+        return ToolError{kExitFailed, "mapper-not-started", problem};
     }
     return handler(options, host);
 }
@@ -300,17 +301,23 @@ Outcome Run(const Command& command, const Options& options)
 Outcome RunTool(const std::vector<std::string>& arguments)
 {
     Parsed parsed;
-    if (auto error = ParseCommandLine(arguments, parsed)) {
-        return error;
-    }
-    if (!parsed.help.empty()) {
+    Outcome parseError = ParseCommandLine(arguments, parsed);
+    if (!parseError && !parsed.help.empty()) {
         PrintOut("%s", parsed.help.c_str());
         return std::nullopt;
     }
-    if (parsed.version) {
+    if (!parseError && parsed.version) {
         return PrintVersions();
     }
-    return Run(CommandNamed(parsed.options.command), parsed.options);
+    std::optional<JsonRun> json;
+    if (parsed.options.json) {
+        json.emplace(parsed.options.command);
+    }
+    Outcome outcome = parseError ? std::move(parseError) : Run(CommandNamed(parsed.options.command), parsed.options);
+    if (json) {
+        json->Finish(outcome);
+    }
+    return outcome;
 }
 
 std::span<const Command> CommandTable()
@@ -328,7 +335,7 @@ Outcome InitCommand(const Options& options)
 {
     std::string problem;
     if (!InitFolder(options.folder, SampleFolder(), problem)) {
-        return ToolError{kExitFailed, problem};
+        return ToolError{kExitFailed, "init-failed", problem};
     }
     PrintOut("laid out %s for user %s from the sample factory settings\n",
              kmtools::Utf8Path(options.folder.base).c_str(), options.folder.user.c_str());
@@ -346,7 +353,7 @@ Outcome ExpectModule(const MapperHost& host, Family family, const std::string& m
     if (auto error = ExpectStorableName(module)) {
         return error;
     }
-    return ToolError{kExitFailed, "no module '" + module + "' in " + FamilyName(family) +
+    return ToolError{kExitFailed, "unknown-module", "no module '" + module + "' in " + FamilyName(family) +
                                       " sections; known: " + NameList(known) +
                                       DidYouMean(ClosestNames(module, known))};
 }
@@ -374,7 +381,7 @@ Outcome ExpectStorableName(const std::string& module)
     if (StorableName(module)) {
         return std::nullopt;
     }
-    return ToolError{kExitFailed, "no module can be named '" + module + "': the settings files hold names in " +
+    return ToolError{kExitFailed, "unstorable-name", "no module can be named '" + module + "': the settings files hold names in " +
                                       "code page 1252 (Western European), which lacks some of its letters"};
 }
 
@@ -385,7 +392,7 @@ Outcome ParseKey(Family family, const std::string& name, KeyChord& chord)
         const char* example = family == Family::Jog ? "'Shift+Jog 0x01'" : "'Ctrl+Shift+F5', 'Shift+/' or '0x41'";
         const std::vector<std::string> closest = family == Family::Jog ? std::vector<std::string>()
                                                                          : ClosestKeyboardKeys(name);
-        return ToolError{kExitUsage, "cannot read the key '" + name + "'; write it like " + example +
+        return ToolError{kExitUsage, "bad-key", "cannot read the key '" + name + "'; write it like " + example +
                                          DidYouMean(closest) + " ('keymap keys' lists the names)"};
     }
     chord = *parsed;
@@ -398,11 +405,11 @@ Outcome ParseCommandNumber(const std::string& text, UINT& cmd)
     const std::string digits = hex ? text.substr(2) : text;
     const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
     if (digits.empty() || digits.size() > 5 || digits.find_first_not_of(allowed) != std::string::npos) {
-        return ToolError{kExitUsage, "cannot read the command number '" + text + "'; write it like 0x0101 or 257"};
+        return ToolError{kExitUsage, "bad-command", "cannot read the command number '" + text + "'; write it like 0x0101 or 257"};
     }
     const unsigned long value = std::stoul(digits, nullptr, hex ? 16 : 10);
     if (value == 0 || value > 0xFFFF) {
-        return ToolError{kExitUsage, "the command number '" + text + "' is out of range; use 1 to 0xFFFF"};
+        return ToolError{kExitUsage, "bad-command", "the command number '" + text + "' is out of range; use 1 to 0xFFFF"};
     }
     cmd = static_cast<UINT>(value);
     return std::nullopt;

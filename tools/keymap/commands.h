@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,13 +25,38 @@ namespace keymap_tool {
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+// A refusal: the exit status, a code that scripts can test (stable across
+// releases, unlike the sentence), and the problem with its fix for people.
 struct ToolError {
     int status;
+    const char* code;     // "unknown-module", "bad-key", "usage", ...
     std::string message;  // the problem and its fix
+    std::vector<FileProblem> problems = {};  // a file refused whole: each of its problems
 };
 
 // What a command ends with: nothing when it did its work.
 using Outcome = std::optional<ToolError>;
+
+// With --json a run prints one JSON document on standard output, whether it
+// did its work or not:
+//   {"format": "keymap-result/1", "keymap": "<release>", "command": "show",
+//    "result": <the report>, "error": {"code", "status", "message", "problems"}}
+// "result" is left out when the command made no report, "error" when it did
+// its work. While a JsonRun lives, the reports are kept for that document
+// instead of being printed.
+class JsonRun {
+public:
+    explicit JsonRun(const std::string& command);
+    ~JsonRun();
+    JsonRun(const JsonRun&) = delete;
+    JsonRun& operator=(const JsonRun&) = delete;
+
+    // Prints the document: the report kept, and the outcome's error.
+    void Finish(const Outcome& outcome);
+
+private:
+    std::unique_ptr<struct JsonRunState> m_state;
+};
 
 // The command line: global options, the command and its arguments. The
 // settings folder comes from --settings, else the environment variable

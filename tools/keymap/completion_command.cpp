@@ -64,7 +64,7 @@ std::string BashScript()
 Outcome CompletionCommand(const Options& options)
 {
     if (options.arguments[0] != "bash") {
-        return ToolError{kExitUsage,
+        return ToolError{kExitUsage, "unknown-shell",
                          "no completion for the shell '" + options.arguments[0] + "'; keymap writes one for bash"};
     }
     PrintOut("%s", BashScript().c_str());

@@ -168,7 +168,7 @@ Outcome DemoCommand(const Options&)
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     if (failures != 0) {
-        return ToolError{kExitFailed, std::to_string(failures) + " steps of the demonstration went wrong"};
+        return ToolError{kExitFailed, "demo-failed", std::to_string(failures) + " steps of the demonstration went wrong"};
     }
     std::printf("\nEvery step went as expected.\n");
     return std::nullopt;

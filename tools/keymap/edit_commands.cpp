@@ -46,11 +46,11 @@ Outcome SaveAndConfirm(MapperHost& host, Family family, const std::string& modul
     }
     const std::string key = KeyName(family, chord) + " in " + module;
     if (expected == 0) {
-        return ToolError{kExitFailed, key + " fires " + Hex4(now) + " again once saved and loaded: a combination " +
+        return ToolError{kExitFailed, "not-kept", key + " fires " + Hex4(now) + " again once saved and loaded: a combination " +
                                           "whose own list is empty takes the factory's list, or the settings file " +
                                           "cannot be written"};
     }
-    return ToolError{kExitFailed, "the settings did not keep " + key + "; make sure the user's settings file " +
+    return ToolError{kExitFailed, "not-kept", "the settings did not keep " + key + "; make sure the user's settings file " +
                                       "can be written"};
 }
 
@@ -89,7 +89,7 @@ Outcome ExpectKnownOwner(MapperHost& host, Family family, const std::string& own
         std::fprintf(stderr, "keymap: warning: %s; kept, as --force asks\n", problem.c_str());
         return std::nullopt;
     }
-    return ToolError{kExitFailed, problem + "; add --force to keep it" + DidYouMean(ClosestNames(owner, known))};
+    return ToolError{kExitFailed, "unknown-owner", problem + "; add --force to keep it" + DidYouMean(ClosestNames(owner, known))};
 }
 
 // Removes the user's lists of the key map from the user's settings file, so
@@ -105,7 +105,7 @@ Outcome RemoveUserLists(const SettingsFolder& folder, Family family, const std::
         for (const DWORD kind : {SETTINGS_KIND_NUMBER, SETTINGS_KIND_TEXT}) {
             if (CSiteManager::DeleteSetting(SETTINGS_SCOPE_CURRENT_USER, nullptr, section.c_str(), name.c_str(),
                                             kind) == 0) {
-                return ToolError{kExitFailed, "cannot remove the user's lists of " + keyMap + " from " +
+                return ToolError{kExitFailed, "cannot-write", "cannot remove the user's lists of " + keyMap + " from " +
                                                   kmtools::Utf8Path(folder.UserFile()) +
                                                   "; make sure the user's settings file can be written"};
             }
@@ -152,7 +152,7 @@ Outcome SetCommand(const Options& options, MapperHost& host)
     }
     const bool layer = IsLayer(module);
     if (options.owner && !layer) {
-        return ToolError{kExitUsage, "--owner belongs to a layer's entry; " + module +
+        return ToolError{kExitUsage, "owner-not-allowed", "--owner belongs to a layer's entry; " + module +
                                          "'s own entries fire its own commands, so leave --owner out"};
     }
     if (options.owner) {
@@ -168,7 +168,7 @@ Outcome SetCommand(const Options& options, MapperHost& host)
     CBaseKeyMapManager& manager = host.Manager(options.family);
     if (manager.SetKeyCode(WideName(module).c_str(), ModifierIndex(chord), options.owner ? owner.c_str() : nullptr,
                            chord.key, cmd) != 1) {
-        return ToolError{kExitFailed, "the key mapper refused " + KeyName(options.family, chord) + " in " + module +
+        return ToolError{kExitFailed, "refused", "the key mapper refused " + KeyName(options.family, chord) + " in " + module +
                                           "; a layer's entry needs --owner MODULE"};
     }
     if (auto error = SaveAndConfirm(host, options.family, module, chord, cmd)) {
@@ -199,7 +199,7 @@ Outcome UnsetCommand(const Options& options, MapperHost& host)
     }
     CBaseKeyMapManager& manager = host.Manager(options.family);
     if (manager.RemoveCmdAtVKey(WideName(module).c_str(), ModifierIndex(chord), chord.key) != 1) {
-        return ToolError{kExitFailed, module + " has no assignment of " + KeyName(options.family, chord) +
+        return ToolError{kExitFailed, "not-assigned", module + " has no assignment of " + KeyName(options.family, chord) +
                                           "; see 'keymap show " + module + "'"};
     }
     if (auto error = SaveAndConfirm(host, options.family, module, chord, 0)) {

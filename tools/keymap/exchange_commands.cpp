@@ -82,32 +82,32 @@ struct ImportPlan {
 // where in the file it is (a JSON pointer).
 class PlanReader {
 public:
-    PlanReader(MapperHost& host, std::vector<std::string>& problems) : m_host(host), m_problems(problems) {}
+    PlanReader(MapperHost& host, std::vector<FileProblem>& problems) : m_host(host), m_problems(problems) {}
 
     ImportPlan Read(const json& document)
     {
         ImportPlan plan;
         if (!document.is_object()) {
-            Problem("", "the file holds no JSON object");
+            Problem("", "not-an-object", "the file holds no JSON object");
             return plan;
         }
         const auto format = document.find("format");
         if (format == document.end() || !format->is_string()) {
-            Problem("/format",
+            Problem("/format", "no-format",
                     "no \"format\"; a key map file starts with \"format\": \"" + std::string(kFormat) + "\"");
         } else if (*format != kFormat) {
-            Problem("/format", "the format " + format->dump() + " is not " + kFormat +
+            Problem("/format", "unknown-format", "the format " + format->dump() + " is not " + kFormat +
                                    ", the one this keymap reads; export the file again with this release");
         }
         const auto family = document.find("family");
         if (family == document.end() || !family->is_string() || (*family != "keyboard" && *family != "jog")) {
-            Problem("/family", "\"family\" must be \"keyboard\" or \"jog\"");
+            Problem("/family", "bad-family", "\"family\" must be \"keyboard\" or \"jog\"");
         } else {
             plan.family = *family == "jog" ? Family::Jog : Family::Keyboard;
         }
         const auto keyMaps = document.find("keyMaps");
         if (keyMaps == document.end() || !keyMaps->is_array()) {
-            Problem("/keyMaps", "\"keyMaps\" must be a list of key maps");
+            Problem("/keyMaps", "bad-keymaps", "\"keyMaps\" must be a list of key maps");
             return plan;
         }
         std::vector<std::string> known;
@@ -119,7 +119,7 @@ public:
             const std::string where = "/keyMaps/" + std::to_string(index);
             std::optional<ImportedKeyMap> keyMap = ReadKeyMap((*keyMaps)[index], where, plan.family, known);
             if (keyMap && !seen.insert(keyMap->name).second) {
-                Problem(where + "/name", "the key map " + keyMap->name + " comes twice");
+                Problem(where + "/name", "duplicate-keymap", "the key map " + keyMap->name + " comes twice");
             } else if (keyMap) {
                 plan.keyMaps.push_back(std::move(*keyMap));
             }
@@ -128,9 +128,9 @@ public:
     }
 
 private:
-    void Problem(const std::string& where, const std::string& text)
+    void Problem(const std::string& where, const char* code, const std::string& text)
     {
-        m_problems.push_back((where.empty() ? std::string("/") : where) + ": " + text);
+        m_problems.push_back({where.empty() ? std::string("/") : where, code, text});
     }
 
     std::optional<ImportedKeyMap> ReadKeyMap(const json& value, const std::string& where, Family family,
@@ -138,19 +138,19 @@ private:
     {
         const auto name = value.is_object() ? value.find("name") : value.end();
         if (!value.is_object() || name == value.end() || !name->is_string()) {
-            Problem(where, "a key map needs a \"name\"");
+            Problem(where, "no-name", "a key map needs a \"name\"");
             return std::nullopt;
         }
         ImportedKeyMap keyMap{name->get<std::string>(), {}};
         if (std::find(known.begin(), known.end(), keyMap.name) == known.end()) {
-            Problem(where + "/name", "no key map '" + keyMap.name + "' in the " + FamilyName(family) +
+            Problem(where + "/name", "unknown-keymap", "no key map '" + keyMap.name + "' in the " + FamilyName(family) +
                                          " settings; known: " + NameList(known) +
                                          DidYouMean(ClosestNames(keyMap.name, known)));
             return std::nullopt;
         }
         const auto assignments = value.find("assignments");
         if (assignments == value.end() || !assignments->is_array()) {
-            Problem(where + "/assignments", "\"assignments\" must be a list");
+            Problem(where + "/assignments", "bad-assignments", "\"assignments\" must be a list");
             return std::nullopt;
         }
         std::set<std::pair<UINT, UINT>> keys;
@@ -158,7 +158,7 @@ private:
             const std::string at = where + "/assignments/" + std::to_string(index);
             if (std::optional<ImportedEntry> entry = ReadEntry((*assignments)[index], at, family, keyMap.name)) {
                 if (!keys.insert({ModifierIndex(entry->chord), entry->chord.key}).second) {
-                    Problem(at, KeyName(family, entry->chord) + " comes twice in " + keyMap.name);
+                    Problem(at, "duplicate-key", KeyName(family, entry->chord) + " comes twice in " + keyMap.name);
                 } else {
                     keyMap.entries.push_back(std::move(*entry));
                 }
@@ -182,7 +182,7 @@ private:
             if (filled.count(entry.modifier) == 0 && reported.insert(entry.modifier).second) {
                 const std::string modifiers =
                     ModifiersOf(KeyName(family, entry.modifier, entry.key), KeyName(family, 0, entry.key));
-                Problem(where + "/assignments", keyMap.name + " has no key under the modifiers '" +
+                Problem(where + "/assignments", "empty-combination", keyMap.name + " has no key under the modifiers '" +
                                                     (modifiers.empty() ? "none" : modifiers) +
                                                     "', whose factory list would then come back; keep one of them");
             }
@@ -193,7 +193,7 @@ private:
                                            const std::string& keyMap)
     {
         if (!value.is_object()) {
-            Problem(at, "an assignment must be an object");
+            Problem(at, "bad-assignment", "an assignment must be an object");
             return std::nullopt;
         }
         ImportedEntry entry{};
@@ -201,24 +201,24 @@ private:
         const auto key = value.find("key");
         const auto modifiers = value.find("modifiers");
         if (key == value.end() || !key->is_string() || (modifiers != value.end() && !modifiers->is_string())) {
-            Problem(at + "/key", "an assignment needs a \"key\" name and \"modifiers\" as text");
+            Problem(at + "/key", "no-key", "an assignment needs a \"key\" name and \"modifiers\" as text");
             sound = false;
         } else {
             const std::string held = modifiers == value.end() ? std::string() : modifiers->get<std::string>();
             const std::string name = held.empty() ? key->get<std::string>() : held + "+" + key->get<std::string>();
             if (Outcome error = ParseKey(family, name, entry.chord)) {
-                Problem(at + "/key", error->message);
+                Problem(at + "/key", error->code, error->message);
                 sound = false;
             } else if (const auto code = value.find("code");
                        code != value.end() && (!code->is_number_unsigned() || *code != entry.chord.key)) {
-                Problem(at + "/code", "the code " + code->dump() + " is not the key " + key->get<std::string>() + " (" +
+                Problem(at + "/code", "code-mismatch", "the code " + code->dump() + " is not the key " + key->get<std::string>() + " (" +
                                           std::to_string(entry.chord.key) + ")");
                 sound = false;
             }
         }
         const auto command = value.find("command");
         if (command == value.end() || !command->is_number_unsigned() || *command == 0 || *command > 0xFFFF) {
-            Problem(at + "/command", "\"command\" must be a number from 1 to 65535");
+            Problem(at + "/command", "bad-command", "\"command\" must be a number from 1 to 65535");
             sound = false;
         } else {
             entry.cmd = command->get<UINT>();
@@ -226,14 +226,14 @@ private:
         const auto owner = value.find("owner");
         if (!IsLayer(keyMap)) {
             if (owner != value.end()) {
-                Problem(at + "/owner", keyMap + "'s own entries fire its own commands; an owner belongs to a layer's");
+                Problem(at + "/owner", "owner-not-allowed", keyMap + "'s own entries fire its own commands; an owner belongs to a layer's");
                 sound = false;
             }
         } else if (owner == value.end() || !owner->is_string() || owner->get<std::string>().empty()) {
-            Problem(at + "/owner", "a layer's entry needs the \"owner\" module whose command it fires");
+            Problem(at + "/owner", "no-owner", "a layer's entry needs the \"owner\" module whose command it fires");
             sound = false;
         } else if (!StorableName(owner->get<std::string>())) {
-            Problem(at + "/owner", "the settings files cannot hold the owner '" + owner->get<std::string>() +
+            Problem(at + "/owner", "unstorable-owner", "the settings files cannot hold the owner '" + owner->get<std::string>() +
                                        "': they hold names in code page 1252 (Western European)");
             sound = false;
         } else {
@@ -243,7 +243,7 @@ private:
     }
 
     MapperHost& m_host;
-    std::vector<std::string>& m_problems;
+    std::vector<FileProblem>& m_problems;
 };
 
 // The file's bytes, or nothing when it cannot be read.
@@ -261,12 +261,24 @@ std::optional<std::string> ReadBytes(const std::filesystem::path& file)
     return in.bad() ? std::nullopt : std::optional<std::string>(std::move(bytes));
 }
 
+// The file is at every moment either whole as it was or whole as written:
+// an interrupted write must not leave a user with half a settings file.
 bool WriteBytes(const std::filesystem::path& file, const std::string& bytes)
 {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::filesystem::path temporary = file;
+    temporary += ".tmp";
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out << bytes;
     out.close();
-    return static_cast<bool>(out);
+    std::error_code failure;
+    if (out) {
+        std::filesystem::rename(temporary, file, failure);
+    }
+    if (!out || failure) {
+        std::filesystem::remove(temporary, failure);
+        return false;
+    }
+    return true;
 }
 
 // Keeps the user's settings file as it is beside it; a user without one yet
@@ -282,7 +294,7 @@ Outcome KeepBackup(const SettingsFolder& folder)
         failure = std::make_error_code(std::errc::io_error);
     }
     if (failure) {
-        return ToolError{kExitFailed,
+        return ToolError{kExitFailed, "cannot-write",
                          "cannot keep the backup " + kmtools::Utf8Path(backup) +
                              "; nothing was imported; make sure the user's settings folder can be written"};
     }
@@ -304,7 +316,7 @@ Outcome Apply(MapperHost& host, Family family, const ImportedKeyMap& keyMap)
         const kmtools::WideString owner = WideName(entry.owner);
         if (manager.SetKeyCode(name.c_str(), ModifierIndex(entry.chord), layer ? owner.c_str() : nullptr,
                                entry.chord.key, entry.cmd) != 1) {
-            return ToolError{kExitFailed, "the key mapper refused " + KeyName(family, entry.chord) + " in " +
+            return ToolError{kExitFailed, "refused", "the key mapper refused " + KeyName(family, entry.chord) + " in " +
                                               keyMap.name + "; 'keymap restore-backup' puts back the settings as " +
                                               "they were"};
         }
@@ -326,7 +338,7 @@ Outcome Apply(MapperHost& host, Family family, const ImportedKeyMap& keyMap)
         }
     }
     if (!kept) {
-        return ToolError{kExitFailed, keyMap.name + " does not load back as the file has it: a combination whose " +
+        return ToolError{kExitFailed, "not-kept", keyMap.name + " does not load back as the file has it: a combination whose " +
                                           "own list is empty takes the factory's list, or the settings file cannot " +
                                           "be written; 'keymap restore-backup' puts back the settings as they were"};
     }
@@ -348,10 +360,16 @@ Outcome ExportCommand(const Options& options, MapperHost& host)
             keyMaps.push_back(record.name);
         }
     }
+    if (options.json && !options.output) {
+        return ToolError{kExitUsage, "usage",
+                         "export writes JSON itself; with --json it reports on the file that --output names"};
+    }
+    ExchangeReport report{Exchange::Exported, FamilyWord(options.family), options.output, std::nullopt, {}};
     json exported = json::array();
     for (const std::string& keyMap : keyMaps) {
         if (!options.changes || !Differences(host, options.family, keyMap).empty()) {
             exported.push_back(ExportedKeyMap(host, options.family, keyMap));
+            report.keyMaps.emplace_back(keyMap, exported.back()["assignments"].size());
         }
     }
     const json document = {{"format", kFormat}, {"family", FamilyWord(options.family)}, {"keyMaps", exported}};
@@ -360,15 +378,11 @@ Outcome ExportCommand(const Options& options, MapperHost& host)
         PrintOut("%s", text.c_str());
         return std::nullopt;
     }
-    const std::filesystem::path file = kmtools::PathFromUtf8(*options.output);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        return ToolError{kExitFailed, "cannot write " + *options.output + "; make sure its folder can be written"};
+    if (!WriteBytes(kmtools::PathFromUtf8(*options.output), text)) {
+        return ToolError{kExitFailed, "cannot-write",
+                         "cannot write " + *options.output + "; make sure its folder can be written"};
     }
-    PrintOut("exported %s %s key maps to %s\n", std::to_string(exported.size()).c_str(), FamilyWord(options.family),
-             options.output->c_str());
+    PrintReport(report, options.json);
     return std::nullopt;
 }
 
@@ -377,41 +391,46 @@ Outcome ImportCommand(const Options& options, MapperHost& host)
     const std::string& file = options.arguments[0];
     const std::optional<std::string> text = ReadBytes(kmtools::PathFromUtf8(file));
     if (!text) {
-        return ToolError{kExitFailed, "cannot read " + file};
+        return ToolError{kExitFailed, "cannot-read", "cannot read " + file};
     }
-    std::vector<std::string> problems;
+    std::vector<FileProblem> problems;
     ImportPlan plan;
     try {
         plan = PlanReader(host, problems).Read(json::parse(*text));
     } catch (const json::parse_error& failure) {
-        problems.push_back("byte " + std::to_string(failure.byte) + ": malformed JSON");
+        problems.push_back({"byte " + std::to_string(failure.byte), "malformed-json", "malformed JSON"});
     }
     if (!problems.empty()) {
         std::string listed;
-        for (const std::string& problem : problems) {
-            listed += "\n  " + file + " " + problem;
+        for (const FileProblem& problem : problems) {
+            listed += "\n  " + file + " " + problem.where + ": " + problem.message;
         }
-        return ToolError{kExitFailed,
-                         "nothing imported; " + std::to_string(problems.size()) + " problem(s) in the file:" + listed};
+        return ToolError{kExitFailed, "invalid-file",
+                         "nothing imported; " + std::to_string(problems.size()) + " problem(s) in the file:" + listed,
+                         std::move(problems)};
     }
+    ExchangeReport report{options.dryRun ? Exchange::WouldImport : Exchange::Imported, FamilyWord(plan.family),
+                          file, std::nullopt, {}};
     if (options.dryRun) {
         for (const ImportedKeyMap& keyMap : plan.keyMaps) {
-            PrintOut("would import %s: %s assignments\n", keyMap.name.c_str(),
-                     std::to_string(keyMap.entries.size()).c_str());
+            report.keyMaps.emplace_back(keyMap.name, keyMap.entries.size());
         }
+        PrintReport(report, options.json);
         return std::nullopt;
     }
     if (auto error = KeepBackup(options.folder)) {
         return error;
     }
+    report.backup = kmtools::Utf8Path(BackupFile(options.folder));
     for (const ImportedKeyMap& keyMap : plan.keyMaps) {
         if (auto error = Apply(host, plan.family, keyMap)) {
+            // What was imported before stays, and the backup puts it back.
+            PrintReport(report, options.json);
             return error;
         }
-        PrintOut("imported %s: %s assignments\n", keyMap.name.c_str(), std::to_string(keyMap.entries.size()).c_str());
+        report.keyMaps.emplace_back(keyMap.name, keyMap.entries.size());
     }
-    PrintOut("the settings as they were are kept in %s; 'keymap restore-backup' puts them back\n",
-             kmtools::Utf8Path(BackupFile(options.folder)).c_str());
+    PrintReport(report, options.json);
     return std::nullopt;
 }
 
@@ -422,19 +441,21 @@ Outcome RestoreBackupCommand(const Options& options, MapperHost&)
     const std::filesystem::path backup = BackupFile(options.folder);
     std::error_code failure;
     if (!std::filesystem::is_regular_file(backup, failure)) {
-        return ToolError{kExitFailed, "no backup " + kmtools::Utf8Path(backup) + "; 'keymap import' keeps one"};
+        return ToolError{kExitFailed, "no-backup", "no backup " + kmtools::Utf8Path(backup) + "; 'keymap import' keeps one"};
     }
     const std::optional<std::string> bytes = ReadBytes(backup);
     if (!bytes || !WriteBytes(options.folder.UserFile(), *bytes)) {
         failure = std::make_error_code(std::errc::io_error);
     }
     if (failure) {
-        return ToolError{kExitFailed, "cannot put " + kmtools::Utf8Path(backup) + " back as " +
+        return ToolError{kExitFailed, "cannot-write", "cannot put " + kmtools::Utf8Path(backup) + " back as " +
                                           kmtools::Utf8Path(options.folder.UserFile()) +
                                           "; make sure the user's settings file can be written"};
     }
     std::filesystem::remove(backup, failure);
-    PrintOut("put back the settings as they were before the last import\n");
+    PrintReport(ExchangeReport{Exchange::Restored, "", kmtools::Utf8Path(options.folder.UserFile()),
+                               kmtools::Utf8Path(backup), {}},
+                options.json);
     return std::nullopt;
 }
 

@@ -206,7 +206,7 @@ Outcome PressCommand(const Options& options, MapperHost& host)
     }
     const kmtools::HeldKeys held(HeldModifiers(options.family, chord));
     if (!held.Pressed()) {
-        return ToolError{kExitFailed, "the system refused to hold the modifier keys; run the tool on a desktop"};
+        return ToolError{kExitFailed, "no-desktop", "the system refused to hold the modifier keys; run the tool on a desktop"};
     }
     PrintReport(OfferKey(host, options.family, module, chord), options.json);
     return std::nullopt;

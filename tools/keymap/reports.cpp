@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +15,39 @@ namespace {
 
 OutputCopy* g_outputCopy = nullptr;
 
-void PrintJson(const nlohmann::json& document) { PrintOut("%s\n", document.dump(2).c_str()); }
+}  // namespace
+
+// The report of a --json run, kept until the run ends.
+struct JsonRunState {
+    std::string command;
+    std::optional<nlohmann::json> result;
+};
+
+namespace {
+
+JsonRunState* g_jsonRun = nullptr;
+
+constexpr const char* kResultFormat = "keymap-result/1";
+
+void PrintJson(const nlohmann::json& document)
+{
+    if (g_jsonRun != nullptr) {
+        g_jsonRun->result = document;
+        return;
+    }
+    PrintOut("%s\n", document.dump(2).c_str());
+}
+
+// Quoted lines keep their bytes in the findings; a NUL or a lone CR among
+// them would cut or overwrite the printed line.
+std::string Printable(const std::string& text)
+{
+    std::string shown;
+    for (const char ch : text) {
+        shown += ch == '\0' ? std::string("\\0") : ch == '\r' ? std::string("\\r") : std::string(1, ch);
+    }
+    return shown;
+}
 
 std::string CountsText(const std::vector<std::pair<std::string, int>>& counts)
 {
@@ -79,6 +112,35 @@ void PrintOut(const char* format, ...)
 }
 
 OutputCopy::OutputCopy() { g_outputCopy = this; }
+
+JsonRun::JsonRun(const std::string& command) : m_state(std::make_unique<JsonRunState>())
+{
+    m_state->command = command;
+    g_jsonRun = m_state.get();
+}
+
+JsonRun::~JsonRun() { g_jsonRun = nullptr; }
+
+void JsonRun::Finish(const Outcome& outcome)
+{
+    g_jsonRun = nullptr;
+    nlohmann::json document = {{"format", kResultFormat}, {"keymap", KM_VERSION}, {"command", m_state->command}};
+    if (m_state->result) {
+        document["result"] = std::move(*m_state->result);
+    }
+    if (outcome) {
+        nlohmann::json error = {{"code", outcome->code}, {"status", outcome->status}, {"message", outcome->message}};
+        if (!outcome->problems.empty()) {
+            nlohmann::json problems = nlohmann::json::array();
+            for (const FileProblem& problem : outcome->problems) {
+                problems.push_back({{"where", problem.where}, {"code", problem.code}, {"message", problem.message}});
+            }
+            error["problems"] = std::move(problems);
+        }
+        document["error"] = std::move(error);
+    }
+    PrintJson(document);
+}
 
 OutputCopy::~OutputCopy() { g_outputCopy = nullptr; }
 
@@ -260,13 +322,63 @@ void PrintReport(const std::vector<Difference>& differences, bool json)
     PrintJson(reported);
 }
 
-std::string ToJson(const std::vector<Finding>& findings)
+void PrintReport(const ExchangeReport& report, bool json)
 {
+    if (!json) {
+        switch (report.action) {
+        case Exchange::Exported:
+            PrintOut("exported %s %s key maps to %s\n", std::to_string(report.keyMaps.size()).c_str(),
+                     report.family.c_str(), report.file->c_str());
+            break;
+        case Exchange::WouldImport:
+        case Exchange::Imported:
+            for (const auto& [name, count] : report.keyMaps) {
+                PrintOut("%s %s: %s assignments\n", report.action == Exchange::Imported ? "imported" : "would import",
+                         name.c_str(), std::to_string(count).c_str());
+            }
+            if (report.backup) {
+                PrintOut("the settings as they were are kept in %s; 'keymap restore-backup' puts them back\n",
+                         report.backup->c_str());
+            }
+            break;
+        case Exchange::Restored:
+            PrintOut("put back the settings as they were before the last import\n");
+            break;
+        }
+        return;
+    }
+    constexpr const char* kActions[] = {"exported", "would import", "imported", "restored"};
+    nlohmann::json keyMaps = nlohmann::json::array();
+    for (const auto& [name, count] : report.keyMaps) {
+        keyMaps.push_back({{"name", name}, {"assignments", count}});
+    }
+    nlohmann::json document = {{"action", kActions[static_cast<int>(report.action)]}, {"keymaps", keyMaps}};
+    if (!report.family.empty()) {
+        document["family"] = report.family;
+    }
+    document["file"] = report.file ? nlohmann::json(*report.file) : nlohmann::json();
+    document["backup"] = report.backup ? nlohmann::json(*report.backup) : nlohmann::json();
+    PrintJson(document);
+}
+
+void PrintReport(const std::vector<Finding>& findings, bool json)
+{
+    if (!json) {
+        for (const Finding& f : findings) {
+            PrintOut("%s file, [%s] line %d: %s\n", f.file.c_str(), Printable(f.section).c_str(), f.line,
+                     Printable(f.problem).c_str());
+        }
+        if (findings.empty()) {
+            PrintOut("both settings files are sound\n");
+        }
+        return;
+    }
     nlohmann::json reported = nlohmann::json::array();
     for (const Finding& f : findings) {
-        reported.push_back({{"file", f.file}, {"section", f.section}, {"line", f.line}, {"problem", f.problem}});
+        reported.push_back(
+            {{"file", f.file}, {"section", f.section}, {"line", f.line}, {"code", f.code}, {"problem", f.problem}});
     }
-    return reported.dump(2) + "\n";
+    PrintJson(reported);
 }
 
 }  // namespace keymap_tool

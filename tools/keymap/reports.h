@@ -93,7 +93,28 @@ struct Finding {
     std::string file;     // "factory" or "user"
     std::string section;  // empty before the first section
     int line;
+    const char* code;     // for scripts: "count-mismatch", "damaged-list", ...
     std::string problem;
+};
+
+// One problem of a file that a command reads whole before it acts: where in
+// the file (a JSON pointer), a code for scripts, and the sentence.
+struct FileProblem {
+    std::string where;
+    const char* code;
+    std::string message;
+};
+
+// What export, import or restore-backup did, with each key map's number of
+// assignments.
+enum class Exchange { Exported, WouldImport, Imported, Restored };
+
+struct ExchangeReport {
+    Exchange action;
+    std::string family;                     // "keyboard" or "jog"; empty for restored settings
+    std::optional<std::string> file;        // the file exported to or imported from
+    std::optional<std::string> backup;      // kept before an import, or put back
+    std::vector<std::pair<std::string, std::size_t>> keyMaps;
 };
 
 // Prints the report as text, or as JSON.
@@ -105,10 +126,8 @@ void PrintReport(const FoundKey& found, bool json);
 void PrintReport(const std::vector<AcceptedKeyName>& keys, bool json);
 void PrintReport(const CommandKeys& found, bool json);
 void PrintReport(const std::vector<Difference>& differences, bool json);
-
-// The findings as one JSON document, pretty-printed, with a final newline;
-// 'keymap check' prints their text form itself.
-std::string ToJson(const std::vector<Finding>& findings);
+void PrintReport(const std::vector<Finding>& findings, bool json);
+void PrintReport(const ExchangeReport& report, bool json);
 
 // Writes the formatted text to standard output, and to the copy that an
 // OutputCopy keeps while it lives.
