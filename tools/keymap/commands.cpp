@@ -42,6 +42,9 @@ constexpr Command kCommands[] = {
      kDryRunOption | kJsonOption, Needs::EditingMapper, &ImportCommand},
     {"restore-backup", "put back the user's settings as they were before the last import", "", 0, 0,
      kJsonOption, Needs::EditingMapper, &RestoreBackupCommand},
+    {"render", "draw a key map on the keyboard as an HTML page, one modifier combination at a time", "[MODULE]", 0,
+     1, kJogOption | kOutputOption | kModifiersOption | kAllOption | kAllModulesOption, Needs::ReadingMapper,
+     &RenderCommand},
     {"conflicts", "keys the top layer takes first, keys a list names twice", "", 0, 0, kJsonOption,
      Needs::ReadingMapper, &ConflictsCommand},
     {"check", "report damaged lists, counts, entries and names", "", 0, 0, kJsonOption, Needs::SettingsFolder,
@@ -148,6 +151,17 @@ void AddCommand(CLI::App& app, const Command& shape, Options& options, bool& jog
     }
     if ((shape.options & kOutputOption) != 0) {
         command->add_option(NameOf(kOutputOption), options.output, "write the file instead of standard output")->type_name("FILE");
+    }
+    if ((shape.options & kModifiersOption) != 0) {
+        command->add_option(NameOf(kModifiersOption), options.modifiers, "the modifier combination to draw (default: none held)")
+            ->type_name("Ctrl+Shift");
+    }
+    if ((shape.options & kAllOption) != 0) {
+        command->add_flag(NameOf(kAllOption), options.allModifiers, "all eight modifier combinations");
+    }
+    if ((shape.options & kAllModulesOption) != 0) {
+        command->add_flag(NameOf(kAllModulesOption), options.allModules,
+                          "one page per key map and an index page, in the folder --output names");
     }
     if ((shape.options & kDryRunOption) != 0) {
         command->add_flag(NameOf(kDryRunOption), options.dryRun, "check the file and tell what it would change; write nothing");

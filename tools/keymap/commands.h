@@ -75,7 +75,10 @@ struct Options {
     bool removed = false;        // show: accepted, no effect (removed keys are always shown)
     bool changes = false;        // export: only the key maps that differ from the factory's
     bool dryRun = false;         // import: check the file, write nothing
-    std::optional<std::string> output;  // export: the file to write instead of standard output
+    std::optional<std::string> output;  // export, render: the file (render --all-modules: the folder) to write
+    std::optional<std::string> modifiers;  // render: the one combination to draw, "Ctrl+Shift"; "none" for none
+    bool allModifiers = false;            // render: all eight combinations
+    bool allModules = false;              // render: one page per key map and an index
 };
 
 // What a command needs before its handler runs: nothing; a settings folder
@@ -95,6 +98,9 @@ enum CommandOption : unsigned {
     kChangesOption = 64u,
     kDryRunOption = 128u,
     kOutputOption = 256u,
+    kModifiersOption = 512u,
+    kAllOption = 1024u,
+    kAllModulesOption = 2048u,
 };
 
 // Each option's name on the command line: the parser and the completion
@@ -113,6 +119,9 @@ constexpr CommandOptionName kCommandOptionNames[] = {
     {kChangesOption, "--changes"},
     {kDryRunOption, "--dry-run"},
     {kOutputOption, "--output"},
+    {kModifiersOption, "--modifiers"},
+    {kAllOption, "--all"},
+    {kAllModulesOption, "--all-modules"},
 };
 
 constexpr const char* NameOf(CommandOption bit)
@@ -177,6 +186,8 @@ std::vector<Difference> Differences(MapperHost& host, Family family, const std::
 Outcome ExportCommand(const Options& options, MapperHost& host);
 Outcome ImportCommand(const Options& options, MapperHost& host);
 Outcome RestoreBackupCommand(const Options& options, MapperHost& host);
+// render_command.cpp: a key map drawn on the keyboard as a self-contained HTML page.
+Outcome RenderCommand(const Options& options, MapperHost& host);
 // edit_commands.cpp: changes saved to the user's settings through the managers.
 Outcome SetCommand(const Options& options, MapperHost& host);
 Outcome UnsetCommand(const Options& options, MapperHost& host);
