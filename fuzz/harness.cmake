@@ -69,7 +69,7 @@ function(km_add_fuzz_harness name)
         target_compile_options(${part} PRIVATE ${H_COMPILE_OPTIONS})
     endforeach()
     # Everything is linked into the program itself: no import or export.
-    target_compile_definitions(${name}_host PUBLIC KMHOST_STATIC KEYMAPPER_STATIC ${KM_PATH_SEPARATOR_DEFINITION})
+    target_compile_definitions(${name}_host PUBLIC KMHOST_STATIC KEYMAPPER_STATIC)
     # As in the reference host's own build: the file layer keeps its
     # file-local types out of the other sources.
     set_source_files_properties(${KM_FUZZ_DIR}/memory_file_system.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,8 +20,8 @@
 namespace refhost {
 
 // The separator between the parts of a path on the system the host runs on:
-// '\\' on Windows, '/' elsewhere, chosen by the build (refhost/CMakeLists.txt).
-constexpr WCHAR kPathSeparator = KMHOST_PATH_SEPARATOR;
+// '\\' on Windows, '/' elsewhere.
+constexpr WCHAR kPathSeparator = static_cast<WCHAR>(std::filesystem::path::preferred_separator);
 
 // Both '\\' and '/' separate path parts on every system.
 constexpr bool IsPathSeparator(WCHAR c)

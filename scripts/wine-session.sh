@@ -7,7 +7,10 @@ start_wine_session() {
     mkdir -p "$prefix"
     export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     wineserver -p </dev/null >/dev/null 2>&1
-    trap "WINEPREFIX='$prefix' wineserver -k 2>/dev/null || true" EXIT
+    # The server stops at exit, and the caller's own clean-up still runs.
+    local earlier=()
+    eval "earlier=($(trap -p EXIT))"
+    trap "WINEPREFIX='$prefix' wineserver -k 2>/dev/null || true${earlier[2]:+; ${earlier[2]}}" EXIT
     # Without this, Wine's services start from the first program and hold the
     # test runner's output pipe open.
     wine wineboot -i </dev/null >/dev/null 2>&1 || true

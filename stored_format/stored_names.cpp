@@ -33,11 +33,18 @@ std::string NarrowValueName(UINT modifier, const StoredName& kindSuffix)
 
 bool IsLayerSection(std::string_view section) noexcept
 {
-    const auto endsWithLayer = [section](std::string_view layer) {
-        return section.size() > layer.size() && section.ends_with(layer) &&
-               section[section.size() - layer.size() - 1] == '_';
-    };
-    return endsWithLayer(kTopLayerName.Narrow()) || endsWithLayer(kBottomLayerName.Narrow());
+    // A module may end its own name in "_TopLayer": only the whole name after
+    // a family's prefix makes a layer.
+    for (const StoredName* prefix :
+         {&kKeyboardSectionPrefix, &kKeyboardFactorySectionPrefix, &kJogSectionPrefix, &kJogFactorySectionPrefix}) {
+        if (section.starts_with(prefix->Narrow())) {
+            const std::string_view name = section.substr(prefix->Narrow().size());
+            if (name == kTopLayerName.Narrow() || name == kBottomLayerName.Narrow()) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 }  // namespace stored_format

@@ -72,8 +72,8 @@ std::string_view NarrowModifierName(UINT index);
 // the value's kind ("SHIFT_DW").
 std::string NarrowValueName(UINT modifier, const StoredName& kindSuffix);
 
-// Whether a section holds a global layer's key map: its name ends in
-// "_TopLayer" or "_BottomLayer" (the prefix's '_' and the layer's name).
+// Whether a section holds a global layer's key map: a family's prefix, its
+// factory's or its own, and then "TopLayer" or "BottomLayer".
 bool IsLayerSection(std::string_view section) noexcept;
 
 }  // namespace stored_format

@@ -37,6 +37,7 @@ TEST(StoredNamesTest, NamesATablesValuesAndTellsTheGlobalLayersSections)
         {"JOG_FACTORY_TopLayer", true},       {"KEYBOARD_Editor", false},
         {"TopLayer", false},                  {"KEYBOARD_MyTopLayer", false},
         {"KEYBOARD_TopLayer_Editor", false},  {"", false},
+        {"KEYBOARD_Edit_TopLayer", false},    {"JOG_FACTORY_Mix_BottomLayer", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.section);

@@ -30,14 +30,6 @@ public:
         CSiteManager::SetBasePath(WideBasePath().c_str());
     }
 
-    // The same, with both files written from the texts as they stand (code
-    // page 1252 bytes, line ends included); an empty text gives an empty file.
-    SettingsFolder(std::string_view userText, std::string_view factoryText) : SettingsFolder()
-    {
-        WriteFileBytes(UserFile(), userText);
-        WriteFileBytes(FactoryFile(), factoryText);
-    }
-
     ~SettingsFolder()
     {
         CSessionManager::SetCurrentUserPath(nullptr);
@@ -54,7 +46,6 @@ public:
         std::filesystem::create_directories(FactoryFile().parent_path());
     }
 
-    std::filesystem::path Root() const { return m_temp.Path(); }
     std::filesystem::path UserFolder() const { return m_temp.Path() / "user"; }
     std::filesystem::path BaseFolder() const { return m_temp.Path() / "base"; }
     std::filesystem::path UserFile() const { return UserFolder() / "Settings" / "Settings.ini"; }

@@ -43,5 +43,10 @@ keymap import|--dry-run
 CASES
 [ "$(complete_words keymap show --j)" = "$(printf -- '--jog\n--json')" ] || fail "'show --j' completes to more than --jog and --json"
 [ -z "$(complete_words keymap init --j)" ] || fail "'init --j' completes although init takes no --jog or --json"
+# An option's value is the user's to type: no option names are offered for it,
+# and the command's options follow it.
+[ -z "$(complete_words keymap render Timeline --modifiers '')" ] || fail "'render --modifiers' offers words for its value"
+complete_words keymap render Timeline --modifiers Ctrl '' | grep -qx -- "--output" ||
+    fail "'render --modifiers Ctrl' does not go on to complete render's options"
 
 exit $failed

@@ -7,13 +7,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/process_runner.h"
-#include "tests/support/temp_folder.h"
+#include "tests/tools/keymap_fixture.h"
 #include "tests/tools/keymap_json.h"
 
 namespace {
@@ -21,45 +20,21 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class KeymapExchange : public ::testing::Test {
+class KeymapExchange : public kmtest::KeymapFixture {
 protected:
-    void SetUp() override { Ok({"init"}); }
-
-    // Runs as the user "tester" unless the arguments name another.
-    kmtest::ProcessResult Run(std::vector<std::string> arguments) const
-    {
-        arguments.insert(arguments.begin(), {"--settings", Folder().string(), "--user", "tester"});
-        return kmtest::RunProgram(KM_KEYMAP_FILE_NAME, arguments);
-    }
-
-    std::string Ok(const std::vector<std::string>& arguments) const
-    {
-        const kmtest::ProcessResult result = Run(arguments);
-        EXPECT_EQ(result.status, 0) << result.err;
-        return result.out;
-    }
-
     std::filesystem::path Write(const std::string& name, const std::string& text) const
     {
-        const std::filesystem::path file = m_temp.Path() / name;
-        std::ofstream(file, std::ios::binary) << text;
+        const std::filesystem::path file = Temp() / name;
+        kmtest::WriteFileBytes(file, text);
         return file;
     }
 
-    std::filesystem::path Folder() const { return m_temp.Path() / "settings"; }
-    std::filesystem::path UserFile(const std::string& user = "tester") const
-    {
-        return Folder() / "Users" / user / "Settings" / "Settings.ini";
-    }
     std::filesystem::path Backup(const std::string& user = "tester") const
     {
         std::filesystem::path file = UserFile(user);
         file += ".backup";
         return file;
     }
-
-private:
-    kmtest::TempFolder m_temp;
 };
 
 // A file of one key map with one assignment; the fields replace the sound ones.

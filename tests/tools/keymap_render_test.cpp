@@ -14,7 +14,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/process_runner.h"
-#include "tests/support/temp_folder.h"
+#include "tests/tools/keymap_fixture.h"
 
 namespace {
 
@@ -86,30 +86,12 @@ std::vector<std::string> Headings(const std::string& page)
     return headings;
 }
 
-class KeymapRender : public ::testing::Test {
+class KeymapRender : public kmtest::KeymapFixture {
 protected:
-    void SetUp() override
-    {
-        const kmtest::ProcessResult init = Run({"init"});
-        ASSERT_EQ(init.status, 0) << init.err;
-    }
-
-    kmtest::ProcessResult Run(std::vector<std::string> arguments) const
-    {
-        arguments.insert(arguments.begin(), {"--settings", Folder().string(), "--user", "tester"});
-        return kmtest::RunProgram(KM_KEYMAP_FILE_NAME, arguments);
-    }
-
-    void Ok(const std::vector<std::string>& arguments) const
-    {
-        const kmtest::ProcessResult result = Run(arguments);
-        EXPECT_EQ(result.status, 0) << result.err;
-    }
-
     // The page that render writes to a file for these arguments.
     std::string Render(std::vector<std::string> arguments) const
     {
-        const std::filesystem::path file = m_temp.Path() / "page.html";
+        const std::filesystem::path file = Temp() / "page.html";
         arguments.insert(arguments.begin(), "render");
         arguments.insert(arguments.end(), {"--output", file.string()});
         Ok(arguments);
@@ -132,12 +114,6 @@ protected:
         kmtest::WriteFileBytes(FactoryFile(), kmtest::ReadFileBytes(FactoryFile()) + bytes);
     }
 
-    std::filesystem::path Folder() const { return m_temp.Path() / "settings"; }
-    std::filesystem::path FactoryFile() const { return Folder() / "All users" / "Settings" / "Settings.ini"; }
-    const std::filesystem::path& Temp() const { return m_temp.Path(); }
-
-private:
-    kmtest::TempFolder m_temp;
 };
 
 struct ShownKey {

@@ -14,7 +14,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/process_runner.h"
-#include "tests/support/temp_folder.h"
+#include "tests/tools/keymap_fixture.h"
 #include "tests/tools/held_lock_file.h"
 #include "tests/tools/keymap_json.h"
 
@@ -24,41 +24,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-class KeymapTool : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const kmtest::ProcessResult init = Run({"init"});
-        ASSERT_EQ(init.status, 0) << init.err;
-    }
-
-    // A command line with this test's settings folder and user.
-    std::vector<std::string> WithFolder(std::vector<std::string> arguments) const
-    {
-        arguments.insert(arguments.begin(), {"--settings", Folder().string(), "--user", "tester"});
-        return arguments;
-    }
-
-    kmtest::ProcessResult Run(const std::vector<std::string>& arguments) const
-    {
-        return kmtest::RunProgram(KM_KEYMAP_FILE_NAME, WithFolder(arguments));
-    }
-
-    // Runs a command that must succeed and gives its output.
-    std::string Ok(const std::vector<std::string>& arguments) const
-    {
-        const kmtest::ProcessResult result = Run(arguments);
-        EXPECT_EQ(result.status, 0) << result.err;
-        return result.out;
-    }
-
-    std::filesystem::path Folder() const { return m_temp.Path() / "settings"; }
-    std::filesystem::path UserFile() const { return Folder() / "Users" / "tester" / "Settings" / "Settings.ini"; }
-    std::filesystem::path FactoryFile() const { return Folder() / "All users" / "Settings" / "Settings.ini"; }
-
-private:
-    kmtest::TempFolder m_temp;
-};
+class KeymapTool : public kmtest::KeymapFixture {};
 
 TEST_F(KeymapTool, InitLaysOutTheFactoryFileAndRefusesAFolderThatHasOne)
 {
@@ -408,6 +374,24 @@ TEST_F(KeymapTool, TyposGetTheClosestNames)
     const kmtest::ProcessResult nobody = Run({"--user", "nobody", "check"});
     EXPECT_EQ(nobody.status, 0);
     EXPECT_THAT(nobody.err, HasSubstr("note: the user 'nobody' has no folder yet"));
+}
+
+// The settings files are code page 1252; what check quotes of them reaches
+// the terminal and the JSON document as UTF-8.
+TEST_F(KeymapTool, CheckQuotesTheSettingsInUtf8)
+{
+    kmtest::WriteFileBytes(UserFile(), "[KEYBOARD_Edit\xE9r]\r\nNONE_DW=1\r\nNONE_SZ=00000046:00000250;\r\n");
+    const std::string section = "KEYBOARD_Edit\xC3\xA9r";
+    const kmtest::ProcessResult checked = Run({"check"});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_THAT(checked.out, HasSubstr("user file, [" + section + "] line 1: [" + section + "] names no module"));
+    const kmtest::ProcessResult json = Run({"check", "--json"});
+    EXPECT_EQ(json.status, 1) << json.err;
+    const nlohmann::json document = nlohmann::json::parse(json.out, nullptr, false);
+    ASSERT_TRUE(document.is_object()) << json.out;
+    EXPECT_EQ(document["error"].value("code", ""), "damaged-settings");
+    ASSERT_EQ(document["result"].size(), 1u) << json.out;
+    EXPECT_EQ(document["result"][0].value("section", ""), section);
 }
 
 // reset writes the factory's assignments into the user's lists, which then

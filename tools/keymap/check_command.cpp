@@ -164,23 +164,25 @@ void CheckKeyMapSection(const std::string& name, const SectionValues& section, c
 
 // The user's sections of a family that name no module of the factory's: a
 // misspelt name gives the user a key map that no host registers.
-void CheckUserModules(const std::string& factoryText, const std::string& userText, std::vector<Finding>& findings)
+std::vector<Finding> CheckUserModules(const std::string& factoryText, const std::string& userText)
 {
     const StoredFiles factory{IniFile(factoryText), IniFile()};
+    const std::pair<std::string, std::vector<std::string>> families[] = {
+        {"KEYBOARD", DiscoverModules(factory, "KEYBOARD")}, {"JOG", DiscoverModules(factory, "JOG")}};
+    std::vector<Finding> findings;
     for (const StoreLine& each : StoreLines(userText)) {
         const std::size_t close = each.content.find(']');
         if (each.content.empty() || each.content[0] != '[' || close == std::string::npos) {
             continue;
         }
         const std::string section = each.content.substr(1, close - 1);
-        for (const std::string family : {"KEYBOARD", "JOG"}) {
+        for (const auto& [family, known] : families) {
             const std::string prefix = family + "_";
             const std::string module = section.substr(std::min(prefix.size(), section.size()));
             if (!section.starts_with(prefix) || module.starts_with(stored_format::kFactoryInfix.Narrow()) ||
                 module == stored_format::kTopLayerName.Narrow() || module == stored_format::kBottomLayerName.Narrow()) {
                 continue;
             }
-            const std::vector<std::string> known = DiscoverModules(factory, family);
             if (std::find(known.begin(), known.end(), module) != known.end()) {
                 continue;
             }
@@ -188,6 +190,17 @@ void CheckUserModules(const std::string& factoryText, const std::string& userTex
                                 "[" + section + "] names no module of the factory's " + family + " sections (" +
                                     NameList(known) + ")" + DidYouMean(ClosestNames(module, known))});
         }
+    }
+    return findings;
+}
+
+// The findings quote the files' code page 1252 bytes; the tool prints UTF-8.
+void AddInUtf8(std::vector<Finding> found, std::vector<Finding>& findings)
+{
+    for (Finding& f : found) {
+        f.section = Utf8FromStored(f.section);
+        f.problem = Utf8FromStored(f.problem);
+        findings.push_back(std::move(f));
     }
 }
 
@@ -273,12 +286,11 @@ std::optional<ToolError> CheckCommand(const Options& options)
             findings.push_back({label, "", 0, "cannot-read", "cannot read " + kmtools::Utf8Path(path)});
             continue;
         }
-        const std::vector<Finding> found = CheckSettingsText(*text, label);
-        findings.insert(findings.end(), found.begin(), found.end());
+        AddInUtf8(CheckSettingsText(*text, label), findings);
         if (std::string(label) == "factory") {
             factoryText = text;
         } else if (factoryText) {
-            CheckUserModules(*factoryText, *text, findings);
+            AddInUtf8(CheckUserModules(*factoryText, *text), findings);
         }
     }
     PrintReport(findings, options.json);

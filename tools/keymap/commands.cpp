@@ -144,7 +144,7 @@ void AddCommand(CLI::App& app, const Command& shape, Options& options, bool& jog
     }
     if ((shape.options & kRemovedOption) != 0) {
         // Removed keys are always shown now; the flag stays accepted for scripts.
-        command->add_flag(NameOf(kRemovedOption), options.removed, "accepted for older scripts: removed keys are always shown");
+        command->add_flag(NameOf(kRemovedOption))->description("accepted for older scripts: removed keys are always shown");
     }
     if ((shape.options & kChangesOption) != 0) {
         command->add_flag(NameOf(kChangesOption), options.changes, "only the key maps that differ from the factory's");

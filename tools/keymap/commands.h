@@ -72,7 +72,6 @@ struct Options {
     bool trace = false;
     bool force = false;          // set: keep an owner that names no module
     bool followFactory = false;  // reset: drop the user's lists instead
-    bool removed = false;        // show: accepted, no effect (removed keys are always shown)
     bool changes = false;        // export: only the key maps that differ from the factory's
     bool dryRun = false;         // import: check the file, write nothing
     std::optional<std::string> output;  // export, render: the file (render --all-modules: the folder) to write
@@ -103,23 +102,28 @@ enum CommandOption : unsigned {
     kAllModulesOption = 2048u,
 };
 
-// Each option's name on the command line: the parser and the completion
-// script both take them from here.
+// What follows an option on the command line: nothing (a flag), a file's
+// path, or other text.
+enum class OptionValue { None, File, Text };
+
+// Each option's name on the command line and its value: the parser and the
+// completion script both take them from here.
 struct CommandOptionName {
     CommandOption bit;
     const char* name;
+    OptionValue value = OptionValue::None;
 };
 constexpr CommandOptionName kCommandOptionNames[] = {
     {kJogOption, "--jog"},
     {kJsonOption, "--json"},
-    {kOwnerOption, "--owner"},
+    {kOwnerOption, "--owner", OptionValue::Text},
     {kForceOption, "--force"},
     {kFollowFactoryOption, "--follow-factory"},
     {kRemovedOption, "--removed"},
     {kChangesOption, "--changes"},
     {kDryRunOption, "--dry-run"},
-    {kOutputOption, "--output"},
-    {kModifiersOption, "--modifiers"},
+    {kOutputOption, "--output", OptionValue::File},
+    {kModifiersOption, "--modifiers", OptionValue::Text},
     {kAllOption, "--all"},
     {kAllModulesOption, "--all-modules"},
 };

@@ -22,8 +22,23 @@ std::string OptionsOf(const Command& command)
     return words;
 }
 
+// The options that take a value of that kind, as a case pattern
+// ("--settings|--output"), the global ones first.
+std::string TakingValue(OptionValue value, const char* global)
+{
+    std::string pattern = global;
+    for (const CommandOptionName& option : kCommandOptionNames) {
+        if (option.value == value) {
+            pattern += std::string("|") + option.name;
+        }
+    }
+    return pattern;
+}
+
 std::string BashScript()
 {
+    const std::string files = TakingValue(OptionValue::File, "--settings");
+    const std::string texts = TakingValue(OptionValue::Text, "--user");
     std::string commands;
     std::string cases;
     for (const Command& command : CommandTable()) {
@@ -38,12 +53,12 @@ std::string BashScript()
            "{\n"
            "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} command= words i\n"
            "    case $prev in\n"
-           "    --settings|--output) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
-           "    --user|--owner) COMPREPLY=(); return ;;\n"
+           "    " + files + ") COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
+           "    " + texts + ") COMPREPLY=(); return ;;\n"
            "    esac\n"
            "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
            "        case ${COMP_WORDS[i]} in\n"
-           "        --settings|--user|--owner|--output) ((i++)) ;;\n"
+           "        " + files + "|" + texts + ") ((i++)) ;;\n"
            "        -*) ;;\n"
            "        *) command=${COMP_WORDS[i]}; break ;;\n"
            "        esac\n"

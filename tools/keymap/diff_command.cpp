@@ -14,11 +14,11 @@ namespace keymap_tool {
 std::vector<Difference> Differences(MapperHost& host, Family family, const std::string& keyMap)
 {
     using Key = std::pair<UINT, UINT>;  // modifier index, key
-    const bool layer = keyMap == "TopLayer" || keyMap == "BottomLayer";
+    const bool layer = IsLayer(keyMap);
     std::map<Key, KeyAssignment> factory;
     for (const StoredEntry& entry : FactoryEntries(host.Stored(), family, StoredSpelling(keyMap))) {
         // The settings files spell a layer's owner in code page 1252.
-        const std::string owner = layer ? kmtools::ToUtf8(kmtools::FromCodePage1252(entry.owner)) : keyMap;
+        const std::string owner = layer ? Utf8FromStored(entry.owner) : keyMap;
         factory.emplace(Key{entry.modifier, entry.key}, KeyAssignment{keyMap, entry.cmd, owner});
     }
     std::map<Key, KeyAssignment> now;

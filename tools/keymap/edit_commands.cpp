@@ -73,7 +73,7 @@ Outcome ExpectKnownOwner(MapperHost& host, Family family, const std::string& own
     std::vector<std::string> named;
     for (const char* layer : {"TopLayer", "BottomLayer"}) {
         for (const StoredEntry& entry : FactoryEntries(host.Stored(), family, layer)) {
-            const std::string name = kmtools::ToUtf8(kmtools::FromCodePage1252(entry.owner));
+            const std::string name = Utf8FromStored(entry.owner);
             if (std::find(named.begin(), named.end(), name) == named.end()) {
                 named.push_back(name);
             }

@@ -32,11 +32,6 @@ std::filesystem::path BackupFile(const SettingsFolder& folder)
     return file;
 }
 
-const char* FamilyWord(Family family)
-{
-    return family == Family::Jog ? "jog" : "keyboard";
-}
-
 // The modifiers of a key's name without the key: "Ctrl+Shift" of "Ctrl+Shift+F5".
 std::string ModifiersOf(const std::string& full, const std::string& bare)
 {
@@ -246,41 +241,6 @@ private:
     std::vector<FileProblem>& m_problems;
 };
 
-// The file's bytes, or nothing when it cannot be read.
-std::optional<std::string> ReadBytes(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string bytes;
-    char chunk[4096];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-    }
-    return in.bad() ? std::nullopt : std::optional<std::string>(std::move(bytes));
-}
-
-// The file is at every moment either whole as it was or whole as written:
-// an interrupted write must not leave a user with half a settings file.
-bool WriteBytes(const std::filesystem::path& file, const std::string& bytes)
-{
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.close();
-    std::error_code failure;
-    if (out) {
-        std::filesystem::rename(temporary, file, failure);
-    }
-    if (!out || failure) {
-        std::filesystem::remove(temporary, failure);
-        return false;
-    }
-    return true;
-}
-
 // Keeps the user's settings file as it is beside it; a user without one yet
 // gets an empty backup, which puts back the factory's assignments alike.
 Outcome KeepBackup(const SettingsFolder& folder)
@@ -288,9 +248,9 @@ Outcome KeepBackup(const SettingsFolder& folder)
     std::error_code failure;
     const std::filesystem::path backup = BackupFile(folder);
     const bool present = std::filesystem::exists(folder.UserFile(), failure);
-    const std::optional<std::string> bytes = present ? ReadBytes(folder.UserFile()) : std::string();
+    const std::optional<std::string> bytes = present ? ReadFileBytes(folder.UserFile()) : std::string();
     std::filesystem::create_directories(backup.parent_path(), failure);
-    if (!bytes || !WriteBytes(backup, *bytes)) {
+    if (!bytes || !WriteFileBytes(backup, *bytes)) {
         failure = std::make_error_code(std::errc::io_error);
     }
     if (failure) {
@@ -378,7 +338,7 @@ Outcome ExportCommand(const Options& options, MapperHost& host)
         PrintOut("%s", text.c_str());
         return std::nullopt;
     }
-    if (!WriteBytes(kmtools::PathFromUtf8(*options.output), text)) {
+    if (!WriteFileBytes(kmtools::PathFromUtf8(*options.output), text)) {
         return ToolError{kExitFailed, "cannot-write",
                          "cannot write " + *options.output + "; make sure its folder can be written"};
     }
@@ -389,7 +349,7 @@ Outcome ExportCommand(const Options& options, MapperHost& host)
 Outcome ImportCommand(const Options& options, MapperHost& host)
 {
     const std::string& file = options.arguments[0];
-    const std::optional<std::string> text = ReadBytes(kmtools::PathFromUtf8(file));
+    const std::optional<std::string> text = ReadFileBytes(kmtools::PathFromUtf8(file));
     if (!text) {
         return ToolError{kExitFailed, "cannot-read", "cannot read " + file};
     }
@@ -443,8 +403,8 @@ Outcome RestoreBackupCommand(const Options& options, MapperHost&)
     if (!std::filesystem::is_regular_file(backup, failure)) {
         return ToolError{kExitFailed, "no-backup", "no backup " + kmtools::Utf8Path(backup) + "; 'keymap import' keeps one"};
     }
-    const std::optional<std::string> bytes = ReadBytes(backup);
-    if (!bytes || !WriteBytes(options.folder.UserFile(), *bytes)) {
+    const std::optional<std::string> bytes = ReadFileBytes(backup);
+    if (!bytes || !WriteFileBytes(options.folder.UserFile(), *bytes)) {
         failure = std::make_error_code(std::errc::io_error);
     }
     if (failure) {

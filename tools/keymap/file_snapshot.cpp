@@ -33,6 +33,24 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& file)
     return bytes;
 }
 
+bool WriteFileBytes(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::filesystem::path temporary = file;
+    temporary += ".tmp";
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    std::error_code failure;
+    if (out) {
+        std::filesystem::rename(temporary, file, failure);
+    }
+    if (!out || failure) {
+        std::filesystem::remove(temporary, failure);
+        return false;
+    }
+    return true;
+}
+
 FileSnapshot::FileSnapshot(std::filesystem::path file, std::optional<std::string> bytes)
     : m_file(std::move(file)), m_bytes(std::move(bytes))
 {

@@ -13,6 +13,12 @@ namespace keymap_tool {
 // Every byte of a file; nothing when it is missing or cannot be read.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& file);
 
+// Writes the bytes through a temporary file beside it and a rename, so that
+// the file is at every moment whole as it was or whole as written: an
+// interrupted write must not leave a user with half a file. False when the
+// file could not be written; it is then as it was.
+bool WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);
+
 class FileSnapshot {
 public:
     // The file as it is now; a missing or unreadable file counts as absent.

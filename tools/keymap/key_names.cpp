@@ -44,17 +44,9 @@ constexpr std::array<NamedKey, 11> kPunctuation{{
     {"`", 0xC0}, {"[", 0xDB}, {"\\", 0xDC}, {"]", 0xDD}, {"'", 0xDE},
 }};
 
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-    return lower;
-}
-
 std::optional<UINT> ParseHex(std::string_view text, UINT limit)
 {
-    if (text.size() < 3 || text.size() > 10 || Lower(text.substr(0, 2)) != "0x") {
+    if (text.size() < 3 || text.size() > 10 || LowerCase(text.substr(0, 2)) != "0x") {
         return std::nullopt;
     }
     unsigned long long value = 0;
@@ -73,12 +65,12 @@ std::optional<UINT> ParseHex(std::string_view text, UINT limit)
 
 std::optional<UINT> ParseKeyPart(std::string_view part)
 {
-    const std::string lower = Lower(part);
+    const std::string lower = LowerCase(part);
     for (const std::span<const NamedKey> table : {std::span<const NamedKey>(kNamedKeys),
                                                   std::span<const NamedKey>(kAliases),
                                                   std::span<const NamedKey>(kPunctuation)}) {
         for (const NamedKey& named : table) {
-            if (Lower(named.name) == lower) {
+            if (LowerCase(named.name) == lower) {
                 return named.key;
             }
         }
@@ -105,7 +97,7 @@ bool TakeModifiers(std::string_view& rest, KeyChord& chord, bool allowAlt)
         if (plus == std::string_view::npos || plus + 1 == rest.size()) {
             return true;
         }
-        const std::string word = Lower(rest.substr(0, plus));
+        const std::string word = LowerCase(rest.substr(0, plus));
         bool* flag = word == "shift" ? &chord.shift
                      : word == "ctrl" || word == "control" ? &chord.ctrl
                      : word == "alt" && allowAlt ? &chord.alt
@@ -162,6 +154,27 @@ std::size_t EditDistance(const std::string& a, const std::string& b)
 
 }  // namespace
 
+std::string LowerCase(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    return lower;
+}
+
+std::string CombinationName(UINT modifier)
+{
+    const KeyChord chord = ChordOfIndex(modifier, 0);
+    std::string name;
+    for (const auto& [held, word] : {std::pair{chord.ctrl, "Ctrl"}, std::pair{chord.shift, "Shift"},
+                                     std::pair{chord.alt, "Alt"}}) {
+        if (held) {
+            name += (name.empty() ? "" : "+") + std::string(word);
+        }
+    }
+    return name.empty() ? "none" : name;
+}
+
 std::vector<AcceptedKeyName> AcceptedKeyboardKeys()
 {
     std::vector<AcceptedKeyName> accepted;
@@ -195,9 +208,9 @@ std::vector<std::string> ClosestNames(const std::string& typed, const std::vecto
     const std::size_t slip = std::min<std::size_t>(2, typed.size() / 3 + 1);
     std::size_t best = slip + 1;
     std::vector<std::string> closest;
-    const std::string lower = Lower(typed);
+    const std::string lower = LowerCase(typed);
     for (const std::string& candidate : candidates) {
-        const std::size_t distance = EditDistance(lower, Lower(candidate));
+        const std::size_t distance = EditDistance(lower, LowerCase(candidate));
         if (distance < best) {
             best = distance;
             closest.clear();
@@ -252,7 +265,7 @@ std::optional<KeyChord> ParseJogKey(const std::string& name)
 {
     KeyChord chord;
     std::string_view rest(name);
-    if (!TakeModifiers(rest, chord, false) || Lower(rest.substr(0, 4)) != "jog ") {
+    if (!TakeModifiers(rest, chord, false) || LowerCase(rest.substr(0, 4)) != "jog ") {
         return std::nullopt;
     }
     const std::optional<UINT> code = ParseHex(rest.substr(4), 0x3FFFFFFF);

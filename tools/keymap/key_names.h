@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32.h"
@@ -32,6 +33,14 @@ KeyChord ChordOfIndex(UINT index, UINT key);
 
 // The jog key code with the chord's modifier bits.
 UINT JogCode(const KeyChord& chord);
+
+// A modifier index's combination as the tool names it: "none", "Shift",
+// "Ctrl", "Alt", "Ctrl+Shift", "Shift+Alt", "Ctrl+Alt", "Ctrl+Shift+Alt".
+std::string CombinationName(UINT modifier);
+
+// The text with its ASCII letters in lower case, for names that compare
+// case-insensitively.
+std::string LowerCase(std::string_view text);
 
 // A keyboard key's canonical name and the other names it is accepted by.
 struct AcceptedKeyName {

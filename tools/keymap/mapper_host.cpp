@@ -30,7 +30,7 @@ std::vector<std::string> ModuleNamesInUtf8(const StoredFiles& stored, const std:
 {
     std::vector<std::string> modules;
     for (const std::string& spelled : DiscoverModules(stored, family)) {
-        modules.push_back(kmtools::ToUtf8(kmtools::FromCodePage1252(spelled)));
+        modules.push_back(Utf8FromStored(spelled));
     }
     return modules;
 }
@@ -38,6 +38,8 @@ std::vector<std::string> ModuleNamesInUtf8(const StoredFiles& stored, const std:
 }  // namespace
 
 std::string FamilyName(Family family) { return family == Family::Jog ? "JOG" : "KEYBOARD"; }
+
+const char* FamilyWord(Family family) { return family == Family::Jog ? "jog" : "keyboard"; }
 
 kmtools::WideString WideName(const std::string& module) { return kmtools::FromUtf8(module); }
 
@@ -47,6 +49,8 @@ std::string StoredSpelling(const std::string& module)
 }
 
 bool StorableName(const std::string& module) { return kmtools::ToCodePage1252(WideName(module)).has_value(); }
+
+std::string Utf8FromStored(std::string_view bytes) { return kmtools::ToUtf8(kmtools::FromCodePage1252(bytes)); }
 
 MapperHost::MapperHost(const SettingsFolder& folder) : m_folder(folder) {}
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host_record.h"
@@ -81,6 +82,8 @@ private:
 
 // "KEYBOARD" or "JOG", as the sections spell the family.
 std::string FamilyName(Family family);
+// "keyboard" or "jog", as the tool's files and pages name the family.
+const char* FamilyWord(Family family);
 
 // A module's name is UTF-8 to the tool's user, wide text to the managers,
 // and code page 1252 in the settings files' section names.
@@ -90,5 +93,7 @@ kmtools::WideString WideName(const std::string& module);
 std::string StoredSpelling(const std::string& module);
 // Whether code page 1252 holds every letter of the name.
 bool StorableName(const std::string& module);
+// Text of the settings files (code page 1252) as the tool's UTF-8.
+std::string Utf8FromStored(std::string_view bytes);
 
 }  // namespace keymap_tool

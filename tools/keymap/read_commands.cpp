@@ -30,9 +30,6 @@ int CollectKeyMap(tagKBMapInfo* info, DWORD)
 }
 
 
-const char* const kCombinationNames[] = {"none",       "Shift",     "Ctrl",     "Alt",
-                                         "Ctrl+Shift", "Shift+Alt", "Ctrl+Alt", "Ctrl+Shift+Alt"};
-
 // Assignments per modifier combination that has any, in index order.
 std::vector<std::pair<std::string, int>> Counts(const std::vector<Assignment>& assignments)
 {
@@ -42,12 +39,11 @@ std::vector<std::pair<std::string, int>> Counts(const std::vector<Assignment>& a
     }
     std::vector<std::pair<std::string, int>> counts;
     for (const auto& [modifier, count] : byModifier) {
-        counts.emplace_back(kCombinationNames[modifier], count);
+        counts.emplace_back(CombinationName(modifier), count);
     }
     return counts;
 }
 
-constexpr UINT kKeyDown = 0x0100;  // WM_KEYDOWN
 constexpr LONG kKeyData = 1;       // one press, no repeat
 
 std::vector<WORD> HeldModifiers(Family family, const KeyChord& chord)
@@ -84,10 +80,10 @@ PressReport OfferKey(MapperHost& host, Family family, const std::string& module,
         press.via = module.empty() ? "top layer" : module + " or the top layer";
         return press;
     }
-    manager.DispatchTopLayerVKey(kKeyDown, chord.key, kKeyData);
+    manager.DispatchTopLayerVKey(WM_KEYDOWN, chord.key, kKeyData);
     press.fired = host.TakeFired();
     if (press.fired.empty() && !module.empty()) {
-        manager.DispatchVKey(name, kKeyDown, chord.key, kKeyData);
+        manager.DispatchVKey(name, WM_KEYDOWN, chord.key, kKeyData);
         press.fired = host.TakeFired();
         press.via = module;
     }

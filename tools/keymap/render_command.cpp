@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <system_error>
@@ -18,6 +17,7 @@
 #include "tools/common/utf8_text.h"
 #include "tools/keymap/assignment_probe.h"
 #include "tools/keymap/commands.h"
+#include "tools/keymap/file_snapshot.h"
 #include "tools/keymap/render_page.h"
 
 namespace keymap_tool {
@@ -62,7 +62,7 @@ private:
                 UINT cmd = 0;
                 if (!ParseCommandNumber(std::string(number), cmd)) {
                     // The settings files are code page 1252, the page UTF-8.
-                    names.emplace(cmd, kmtools::ToUtf8(kmtools::FromCodePage1252(name)));
+                    names.emplace(cmd, Utf8FromStored(name));
                 }
             }
         }
@@ -72,13 +72,6 @@ private:
     const StoredFiles& m_stored;
     std::map<std::string, std::map<UINT, std::string>> m_byModule;
 };
-
-std::string LowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-    return text;
-}
 
 // The modifier indices to draw, in the library's order.
 Outcome ChosenModifiers(const Options& options, std::vector<UINT>& modifiers)
@@ -265,13 +258,10 @@ private:
     std::map<std::string, std::vector<Assignment>> m_probed;
 };
 
+// Written as bytes: "\n" stays "\n" on every system, so that the page's bytes are one.
 Outcome WritePage(const std::filesystem::path& file, const std::string& bytes)
 {
-    // Binary: "\n" stays "\n" on every system, so that the page's bytes are one.
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
+    if (!WriteFileBytes(file, bytes)) {
         return ToolError{kExitFailed, "cannot-write",
                          "cannot write " + kmtools::Utf8Path(file) + "; make sure its folder can be written"};
     }

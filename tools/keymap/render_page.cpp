@@ -303,22 +303,7 @@ std::string PageHead(const std::string& title)
            EscapeHtml(title) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n";
 }
 
-const char* FamilyWord(Family family) { return family == Family::Jog ? "jog" : "keyboard"; }
-
 }  // namespace
-
-std::string CombinationName(UINT modifier)
-{
-    const KeyChord chord = ChordOfIndex(modifier, 0);
-    std::string name;
-    for (const auto& [held, word] : {std::pair{chord.ctrl, "Ctrl"}, std::pair{chord.shift, "Shift"},
-                                     std::pair{chord.alt, "Alt"}}) {
-        if (held) {
-            name += (name.empty() ? "" : "+") + std::string(word);
-        }
-    }
-    return name.empty() ? "none" : name;
-}
 
 std::string PageHtml(const Page& page)
 {

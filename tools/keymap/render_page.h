@@ -76,9 +76,6 @@ struct Page {
     std::vector<Board> boards;
 };
 
-// "none", "Shift", "Ctrl", "Ctrl+Shift", ... for a modifier index.
-std::string CombinationName(UINT modifier);
-
 std::string PageHtml(const Page& page);
 
 struct IndexEntry {
