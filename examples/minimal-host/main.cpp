@@ -3,6 +3,7 @@
 // mapper, registers one module and presses Space in it.
 // Usage: minimal-host BASE_FOLDER   (an ASCII path, e.g. share/keymapper/keymap-sample)
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "host/session.h"
@@ -33,7 +34,8 @@ int main(int argc, char** argv)
     tagKQMain record{};
     record.cbSize = sizeof record;
     record.dwVersion = KQMAIN_VERSION;
-    MultiByteToWideChar(CP_UTF8, 0, argv[1], -1, record.szBasePath, 259);
+    // The last character stays 0, so the path ends within the buffer whatever the conversion writes.
+    MultiByteToWideChar(CP_UTF8, 0, argv[1], -1, record.szBasePath, static_cast<int>(std::size(record.szBasePath)) - 1);
     const std::basic_string<WCHAR> user = std::basic_string<WCHAR>(record.szBasePath) + TEXT("/Users/example");
 
     // The host's services. Without the base folder the store finds no
@@ -42,7 +44,8 @@ int main(int argc, char** argv)
     CSessionManager::SetCurrentUserPath(user.c_str());
     RefHost_SetCommandHandler(&PrintFired, nullptr);
 
-    if (InitMapper(&record) != 1) {
+    // The manager's slot stays empty when the key mapper could not make it.
+    if (InitMapper(&record) != 1 || record.pKeyMapManager == nullptr) {
         std::fprintf(stderr, "the key mapper did not start\n");
         return 1;
     }

@@ -99,11 +99,5 @@ std::optional<KeyAssignment> AssignmentOf(MapperHost& host, Family family, const
     return KeyAssignment{keyMap, cmd, layer ? kmtools::ToUtf8(owner.data()) : keyMap};
 }
 
-std::string KeyName(Family family, UINT modifier, UINT key) { return KeyName(family, ChordOfIndex(modifier, key)); }
-
-std::string KeyName(Family family, const KeyChord& chord)
-{
-    return family == Family::Jog ? JogKeyName(chord) : KeyboardKeyName(chord);
-}
 
 }  // namespace keymap_tool

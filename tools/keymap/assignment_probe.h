@@ -31,8 +31,4 @@ bool IsLayer(const std::string& keyMap);
 std::optional<KeyAssignment> AssignmentOf(MapperHost& host, Family family, const std::string& keyMap,
                                           const KeyChord& chord);
 
-// The key's name as the tool prints it.
-std::string KeyName(Family family, UINT modifier, UINT key);
-std::string KeyName(Family family, const KeyChord& chord);
-
 }  // namespace keymap_tool

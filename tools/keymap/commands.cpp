@@ -415,25 +415,15 @@ Outcome ParseKey(Family family, const std::string& name, KeyChord& chord)
 
 Outcome ParseCommandNumber(const std::string& text, UINT& cmd)
 {
-    const bool hex = text.size() > 2 && (text.compare(0, 2, "0x") == 0 || text.compare(0, 2, "0X") == 0);
-    const std::string digits = hex ? text.substr(2) : text;
-    const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
-    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of(allowed) != std::string::npos) {
+    const std::optional<UINT> value = ReadCommandNumber(text);
+    if (!value) {
         return ToolError{kExitUsage, "bad-command", "cannot read the command number '" + text + "'; write it like 0x0101 or 257"};
     }
-    const unsigned long value = std::stoul(digits, nullptr, hex ? 16 : 10);
-    if (value == 0 || value > 0xFFFF) {
+    if (*value == 0 || *value > kLastCommand) {
         return ToolError{kExitUsage, "bad-command", "the command number '" + text + "' is out of range; use 1 to 0xFFFF"};
     }
-    cmd = static_cast<UINT>(value);
+    cmd = *value;
     return std::nullopt;
-}
-
-std::string Hex4(UINT value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", value);
-    return text;
 }
 
 }  // namespace keymap_tool

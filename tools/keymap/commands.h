@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "tools/keymap/command_numbers.h"
 #include "tools/keymap/key_names.h"
 #include "tools/keymap/mapper_host.h"
 #include "tools/keymap/reports.h"
@@ -164,14 +165,6 @@ std::span<const Command> CommandTable();
 Outcome InitCommand(const Options& options);
 Outcome KeysCommand(const Options& options);
 // read_commands.cpp: what the key maps hold, and what a key fires.
-struct KeyMapRecord {
-    std::string name;
-    std::string title;
-    DWORD flags;
-    UINT id;
-};
-// The family's key maps as the manager enumerates them, layers included.
-std::vector<KeyMapRecord> EnumerateKeyMaps(const MapperHost& host, Family family);
 Outcome ListCommand(const Options& options, MapperHost& host);
 Outcome ShowCommand(const Options& options, MapperHost& host);
 Outcome PressCommand(const Options& options, MapperHost& host);
@@ -222,7 +215,5 @@ Outcome ExpectStorableName(const std::string& module);
 Outcome ParseKey(Family family, const std::string& name, KeyChord& chord);
 // A command number: hexadecimal with "0x", else decimal, 1 to 0xFFFF.
 Outcome ParseCommandNumber(const std::string& text, UINT& cmd);
-
-std::string Hex4(UINT value);
 
 }  // namespace keymap_tool

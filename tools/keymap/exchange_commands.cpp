@@ -212,7 +212,7 @@ private:
             }
         }
         const auto command = value.find("command");
-        if (command == value.end() || !command->is_number_unsigned() || *command == 0 || *command > 0xFFFF) {
+        if (command == value.end() || !command->is_number_unsigned() || *command == 0 || *command > kLastCommand) {
             Problem(at + "/command", "bad-command", "\"command\" must be a number from 1 to 65535");
             sound = false;
         } else {

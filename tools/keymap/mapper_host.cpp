@@ -35,11 +35,38 @@ std::vector<std::string> ModuleNamesInUtf8(const StoredFiles& stored, const std:
     return modules;
 }
 
+// The enumeration's callback has no context but the user value; the tools
+// enumerate from one thread, one list at a time.
+std::vector<KeyMapRecord>* g_collected = nullptr;
+
+int CollectKeyMap(tagKBMapInfo* info, DWORD)
+{
+    g_collected->push_back(KeyMapRecord{kmtools::ToUtf8(info->szName), kmtools::ToUtf8(info->szTitle), info->dwFlags,
+                                        info->nID});
+    return 0;
+}
+
 }  // namespace
+
+std::vector<KeyMapRecord> EnumerateKeyMaps(const MapperHost& host, Family family)
+{
+    std::vector<KeyMapRecord> records;
+    g_collected = &records;
+    (family == Family::Jog ? host.Api().EnumJogMaps : host.Api().EnumKeyboardMaps)(&CollectKeyMap, 0);
+    g_collected = nullptr;
+    return records;
+}
 
 std::string FamilyName(Family family) { return family == Family::Jog ? "JOG" : "KEYBOARD"; }
 
 const char* FamilyWord(Family family) { return family == Family::Jog ? "jog" : "keyboard"; }
+
+std::string KeyName(Family family, UINT modifier, UINT key) { return KeyName(family, ChordOfIndex(modifier, key)); }
+
+std::string KeyName(Family family, const KeyChord& chord)
+{
+    return family == Family::Jog ? JogKeyName(chord) : KeyboardKeyName(chord);
+}
 
 kmtools::WideString WideName(const std::string& module) { return kmtools::FromUtf8(module); }
 

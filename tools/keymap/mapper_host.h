@@ -15,6 +15,7 @@
 #include "tools/common/mapper_api.h"
 #include "tools/common/utf8_text.h"
 #include "tools/keymap/file_snapshot.h"
+#include "tools/keymap/key_names.h"
 #include "tools/keymap/settings_folder.h"
 #include "tools/keymap/settings_hold.h"
 
@@ -80,10 +81,24 @@ private:
     bool m_started = false;
 };
 
+// One key map as the manager's enumeration describes it.
+struct KeyMapRecord {
+    std::string name;
+    std::string title;
+    DWORD flags;
+    UINT id;
+};
+// The family's key maps as the manager enumerates them, layers included.
+std::vector<KeyMapRecord> EnumerateKeyMaps(const MapperHost& host, Family family);
+
 // "KEYBOARD" or "JOG", as the sections spell the family.
 std::string FamilyName(Family family);
 // "keyboard" or "jog", as the tool's files and pages name the family.
 const char* FamilyWord(Family family);
+
+// A key's name as the tools print it for the family ("Ctrl+F5", "Shift+Jog 0x01").
+std::string KeyName(Family family, UINT modifier, UINT key);
+std::string KeyName(Family family, const KeyChord& chord);
 
 // A module's name is UTF-8 to the tool's user, wide text to the managers,
 // and code page 1252 in the settings files' section names.

@@ -18,17 +18,6 @@ namespace keymap_tool {
 
 namespace {
 
-// The enumeration's callback has no context but the user value; the tool
-// enumerates from one thread, one list at a time.
-std::vector<KeyMapRecord>* g_collected = nullptr;
-
-int CollectKeyMap(tagKBMapInfo* info, DWORD)
-{
-    g_collected->push_back(KeyMapRecord{kmtools::ToUtf8(info->szName), kmtools::ToUtf8(info->szTitle), info->dwFlags,
-                                        info->nID});
-    return 0;
-}
-
 
 // Assignments per modifier combination that has any, in index order.
 std::vector<std::pair<std::string, int>> Counts(const std::vector<Assignment>& assignments)
@@ -137,15 +126,6 @@ void FindRepeated(const StoredFiles& files, Family family, const std::string& mo
 }
 
 }  // namespace
-
-std::vector<KeyMapRecord> EnumerateKeyMaps(const MapperHost& host, Family family)
-{
-    std::vector<KeyMapRecord> records;
-    g_collected = &records;
-    (family == Family::Jog ? host.Api().EnumJogMaps : host.Api().EnumKeyboardMaps)(&CollectKeyMap, 0);
-    g_collected = nullptr;
-    return records;
-}
 
 Outcome ListCommand(const Options& options, MapperHost& host)
 {

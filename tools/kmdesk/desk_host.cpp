@@ -8,6 +8,7 @@
 #include "keymap/input_families.h"
 #include "refhost/reference_host.h"
 #include "tools/common/library_loader.h"
+#include "tools/keymap/command_numbers.h"
 
 namespace kmdesk {
 
@@ -39,8 +40,6 @@ std::string Hex(unsigned long long value, int digits)
 }
 
 }  // namespace
-
-std::string CommandText(UINT cmd) { return Hex(cmd, 4); }
 
 DeskHost::DeskHost(DeskOptions options) : m_options(std::move(options))
 {
@@ -93,10 +92,6 @@ bool DeskHost::Start(std::string& error)
     return true;
 }
 
-CBaseKeyMapManager& DeskHost::Keyboard() { return m_mapper->Manager(keymap_tool::Family::Keyboard); }
-
-CBaseKeyMapManager& DeskHost::Jog() { return m_mapper->Manager(keymap_tool::Family::Jog); }
-
 void DeskHost::SetFocus(std::size_t index)
 {
     if (index >= m_modules.size()) {
@@ -140,7 +135,7 @@ void DeskHost::Log(const std::string& line)
 int DeskHost::FireCommand(void* context, const WCHAR* module, UINT cmd, LONG toggle, int, MSG* message)
 {
     auto& host = *static_cast<DeskHost*>(context);
-    std::string line = "fired " + kmtools::ToUtf8(module) + " " + CommandText(cmd) + " toggle " + std::to_string(toggle);
+    std::string line = "fired " + kmtools::ToUtf8(module) + " " + keymap_tool::Hex4(cmd) + " toggle " + std::to_string(toggle);
     if (message != nullptr) {
         line += std::string(" msg ") + MessageName(message->message) + " wParam " +
                 Hex(static_cast<unsigned long long>(message->wParam), 0) + " lParam " +

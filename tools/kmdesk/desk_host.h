@@ -40,10 +40,11 @@ public:
     // in error when any of it fails.
     bool Start(std::string& error);
 
-    CBaseKeyMapManager& Keyboard();
-    CBaseKeyMapManager& Jog();
-    // The key mapper's exports, its enumerations of the key maps among them.
-    const kmtools::MapperApi& Api() const { return m_mapper->Api(); }
+    CBaseKeyMapManager& Keyboard() { return Manager(keymap_tool::Family::Keyboard); }
+    CBaseKeyMapManager& Jog() { return Manager(keymap_tool::Family::Jog); }
+    CBaseKeyMapManager& Manager(keymap_tool::Family family) { return m_mapper->Manager(family); }
+    // The started key mapper, whose key maps the dialog lists.
+    const keymap_tool::MapperHost& Mapper() const { return *m_mapper; }
 
     // The host's modules in the order of the window's panes, as the managers
     // know them (wide) and as the log prints them (UTF-8).
@@ -82,8 +83,5 @@ private:
     std::ofstream m_log;
     std::function<void(const std::string&)> m_viewer;
 };
-
-// "0x0101": a command number as the log and the keymap tool print it.
-std::string CommandText(UINT cmd);
 
 }  // namespace kmdesk

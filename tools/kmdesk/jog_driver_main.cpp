@@ -14,6 +14,7 @@
 #include "keymap/input_families.h"
 #include "platform/win32.h"
 #include "tools/common/utf8_text.h"
+#include "tools/kmdesk/main_window_class.h"
 
 namespace {
 
@@ -67,9 +68,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: kmjog [shift+][ctrl+]KEY...\n");
         return 2;
     }
-    HWND host = FindWindowW(L"KmDeskMain", nullptr);
+    HWND host = FindWindowW(kmdesk::kMainWindowClass, nullptr);
     if (host == nullptr) {
-        std::fprintf(stderr, "kmjog: no desktop host is running (no window of class KmDeskMain)\n");
+        std::fprintf(stderr, "kmjog: no desktop host is running (no window of class %ls)\n", kmdesk::kMainWindowClass);
         return 1;
     }
     for (const DWORD code : codes) {

@@ -229,9 +229,15 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_DESTROY:
-        m_window = nullptr;
         PostQuitMessage(0);
         return 0;
+    case WM_NCDESTROY: {
+        // The window's last message: it still needs the default handling,
+        // and the destructor then has no window left to destroy.
+        const HWND window = m_window;
+        m_window = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
     default:
         break;
     }

@@ -8,10 +8,10 @@
 
 #include "platform/win32.h"
 #include "tools/kmdesk/desk_host.h"
+#include "tools/kmdesk/main_window_class.h"
 
 namespace kmdesk {
 
-constexpr const wchar_t* kMainWindowClass = L"KmDeskMain";
 constexpr const wchar_t* kMainWindowTitle = L"Key Mapper Desktop Host";
 
 class MainWindow {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,6 +13,7 @@
 #include "tools/common/mapper_api.h"
 #include "tools/common/utf8_text.h"
 #include "tools/kmdesk/desk_host.h"
+#include "tools/keymap/command_numbers.h"
 #include "tools/keymap/file_snapshot.h"
 #include "tools/keymap/ini_file.h"
 #include "tools/keymap/key_names.h"
@@ -86,45 +86,25 @@ struct Assignment {
 constexpr UINT kEveryVirtualKey = 0x100;
 constexpr UINT kOwnerCapacity = 128;
 
-// The enumeration's callback gets a 32-bit user value, too small for a
-// pointer: the list being filled is found through this thread's slot.
-thread_local std::vector<KeyMapItem>* t_collected = nullptr;
-thread_local Family t_collectedFamily = Family::Keyboard;
-
-int CollectKeyMap(tagKBMapInfo* info, DWORD /*user*/)
-{
-    if (t_collected != nullptr && info != nullptr) {
-        t_collected->push_back(KeyMapItem{t_collectedFamily, info->szName, info->szTitle,
-                                          (info->dwFlags & (KMF_TOPLAYER | KMF_BOTTOMLAYER)) != 0,
-                                          (info->dwFlags & KMF_TOPLAYER) != 0});
-    }
-    return 1;
-}
-
-std::vector<KeyMapItem> EnumerateKeyMaps(const kmtools::MapperApi& api)
+// The keyboard's key maps, then the jog controller's.
+std::vector<KeyMapItem> EnumerateKeyMaps(const keymap_tool::MapperHost& mapper)
 {
     std::vector<KeyMapItem> items;
-    t_collected = &items;
-    for (const auto& [family, enumerate] : {std::pair{Family::Keyboard, api.EnumKeyboardMaps},
-                                            std::pair{Family::Jog, api.EnumJogMaps}}) {
-        t_collectedFamily = family;
-        if (enumerate != nullptr) {
-            enumerate(&CollectKeyMap, 0);
+    for (const Family family : {Family::Keyboard, Family::Jog}) {
+        for (const keymap_tool::KeyMapRecord& record : keymap_tool::EnumerateKeyMaps(mapper, family)) {
+            items.push_back(KeyMapItem{family, kmtools::FromUtf8(record.name), kmtools::FromUtf8(record.title),
+                                       (record.flags & (KMF_TOPLAYER | KMF_BOTTOMLAYER)) != 0,
+                                       (record.flags & KMF_TOPLAYER) != 0});
         }
     }
-    t_collected = nullptr;
     return items;
 }
 
 WideString Widen(const std::string& text) { return kmtools::FromUtf8(text); }
 
-std::string ChordName(Family family, UINT modifier, UINT key)
-{
-    return family == Family::Jog ? keymap_tool::JogKeyName(keymap_tool::ChordOfIndex(modifier, key))
-                                 : keymap_tool::KeyboardKeyName(keymap_tool::ChordOfIndex(modifier, key));
-}
+using keymap_tool::KeyName;
 
-std::string PlainKeyName(Family family, UINT key) { return ChordName(family, 0, key); }
+std::string PlainKeyName(Family family, UINT key) { return KeyName(family, 0, key); }
 
 std::string ModifierName(UINT modifier)
 {
@@ -142,9 +122,10 @@ std::string ModifierName(UINT modifier)
     return name;
 }
 
-std::string Hex(UINT value) { return CommandText(value); }
+using keymap_tool::Hex4;
 
-// "0x0205" or "517"; nothing for anything else, 0 among it.
+// "0x0205" or "517", blanks around it allowed, as keymap reads a command:
+// what the dialog saves, keymap's export and import carry.
 std::optional<UINT> ParseCommand(std::string_view text)
 {
     while (!text.empty() && text.front() == ' ') {
@@ -153,14 +134,8 @@ std::optional<UINT> ParseCommand(std::string_view text)
     while (!text.empty() && text.back() == ' ') {
         text.remove_suffix(1);
     }
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    UINT value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value == 0) {
+    const std::optional<UINT> value = keymap_tool::ReadCommandNumber(text);
+    if (!value || *value == 0 || *value > keymap_tool::kLastCommand) {
         return std::nullopt;
     }
     return value;
@@ -270,7 +245,7 @@ class ShortcutsDialog {
 public:
     explicit ShortcutsDialog(DeskHost& host) : m_host(host) {}
 
-    bool Run(HWND owner);
+    void Run(HWND owner);
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -281,7 +256,7 @@ private:
     void ReadStoredLists();
 
     const KeyMapItem* Current() const;
-    CBaseKeyMapManager& Manager(Family family);
+    CBaseKeyMapManager& Manager(Family family) { return m_host.Manager(family); }
     UINT CurrentModifier() const;
     void SelectModifier(UINT modifier);
 
@@ -315,7 +290,6 @@ private:
     HWND m_window = nullptr;
     bool m_done = false;
     bool m_capturing = false;
-    bool m_saved = false;
     std::vector<KeyMapItem> m_keyMaps;
     std::vector<Row> m_rows;
     keymap_tool::StoredFiles m_stored;
@@ -326,14 +300,14 @@ private:
     std::set<UINT> m_sessionJogKeys;
 };
 
-bool ShortcutsDialog::Run(HWND owner)
+void ShortcutsDialog::Run(HWND owner)
 {
     const std::vector<WORD> dialogTemplate = DialogTemplate(L"Keyboard Shortcuts", 400, 257);
     const HWND window = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
                                                    reinterpret_cast<const DLGTEMPLATE*>(dialogTemplate.data()), owner,
                                                    &ShortcutsDialog::DialogProc, reinterpret_cast<LPARAM>(this));
     if (window == nullptr) {
-        return false;
+        return;
     }
     // Modal: the owner takes no input while the dialog is open, and the keys
     // pressed in the dialog never reach the host's dispatch, whose loop does
@@ -369,7 +343,6 @@ bool ShortcutsDialog::Run(HWND owner)
         SetForegroundWindow(owner);
     }
     DestroyWindow(window);
-    return m_saved;
 }
 
 INT_PTR CALLBACK ShortcutsDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -419,7 +392,7 @@ void ShortcutsDialog::OnInit()
 {
     CreateControls();
     ReadStoredLists();
-    m_keyMaps = EnumerateKeyMaps(m_host.Api());
+    m_keyMaps = EnumerateKeyMaps(m_host.Mapper());
     FillKeyMaps();
     // The focused module's keyboard key map is the one shown first.
     const auto focused = std::find_if(m_keyMaps.begin(), m_keyMaps.end(), [this](const KeyMapItem& map) {
@@ -492,11 +465,6 @@ const KeyMapItem* ShortcutsDialog::Current() const
         return nullptr;
     }
     return &m_keyMaps[static_cast<std::size_t>(index)];
-}
-
-CBaseKeyMapManager& ShortcutsDialog::Manager(Family family)
-{
-    return family == Family::Jog ? m_host.Jog() : m_host.Keyboard();
 }
 
 UINT ShortcutsDialog::CurrentModifier() const
@@ -641,10 +609,10 @@ void ShortcutsDialog::RefreshAssignments(std::optional<UINT> selectKey)
         if (row.origin == Origin::RemovedFactory) {
             origin = "factory, removed";
         } else if (row.factoryCmd != 0) {
-            origin += " (factory " + Hex(row.factoryCmd) + ")";
+            origin += " (factory " + Hex4(row.factoryCmd) + ")";
         }
-        const std::string cmd = row.origin == Origin::RemovedFactory ? "(" + Hex(row.cmd) + ")" : Hex(row.cmd);
-        const WideString text = Widen(ChordName(map->family, modifier, row.key) + "\t" + cmd + "\t") + row.owner +
+        const std::string cmd = row.origin == Origin::RemovedFactory ? "(" + Hex4(row.cmd) + ")" : Hex4(row.cmd);
+        const WideString text = Widen(KeyName(map->family, modifier, row.key) + "\t" + cmd + "\t") + row.owner +
                                 Widen("\t" + origin);
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
         if (selectKey && *selectKey == row.key) {
@@ -665,7 +633,7 @@ void ShortcutsDialog::OnAssignmentSelected()
     }
     const Row& row = m_rows[static_cast<std::size_t>(index)];
     SetField(kKey, PlainKeyName(map->family, row.key));
-    SetField(kCommand, Hex(row.cmd));
+    SetField(kCommand, Hex4(row.cmd));
     SetField(kOwner, kmtools::ToUtf8(row.owner));
 }
 
@@ -704,7 +672,7 @@ bool ShortcutsDialog::TakeCapturedKey(const MSG& message)
         SelectModifier(keymap::JogModifierIndex(code));
         RefreshAssignments(code & JOGKEY_CODEMASK);
         SetField(kKey, PlainKeyName(Family::Jog, code & JOGKEY_CODEMASK));
-        EndCapture("New key: " + ChordName(Family::Jog, keymap::JogModifierIndex(code), code & JOGKEY_CODEMASK) +
+        EndCapture("New key: " + KeyName(Family::Jog, keymap::JogModifierIndex(code), code & JOGKEY_CODEMASK) +
                    ". Enter the command (Alt+C) and set it (Alt+S).");
         return true;
     }
@@ -726,7 +694,7 @@ bool ShortcutsDialog::TakeCapturedKey(const MSG& message)
     SelectModifier(modifier);
     RefreshAssignments(key);
     SetField(kKey, PlainKeyName(Family::Keyboard, key));
-    EndCapture("New key: " + ChordName(Family::Keyboard, modifier, key) +
+    EndCapture("New key: " + KeyName(Family::Keyboard, modifier, key) +
                ". Enter the command (Alt+C) and set it (Alt+S).");
     return true;
 }
@@ -762,7 +730,7 @@ void ShortcutsDialog::OnSet()
     const std::string commandText = FieldText(kCommand);
     const std::optional<UINT> cmd = ParseCommand(commandText);
     if (!cmd) {
-        SetStatus("The command must be a number other than 0, as 0x0205 or 517.");
+        SetStatus("The command must be a number from 1 to 0xFFFF, as 0x0205 or 517.");
         return;
     }
     const std::string ownerText = FieldText(kOwner);
@@ -771,11 +739,11 @@ void ShortcutsDialog::OnSet()
         return;
     }
     const WideString owner = Widen(ownerText);
-    const std::string chord = ChordName(map->family, modifier, key);
+    const std::string chord = KeyName(map->family, modifier, key);
     CBaseKeyMapManager& manager = Manager(map->family);
     const UINT before = manager.GetCmdFromVKeyCode(map->name.c_str(), modifier, key, nullptr, 0);
     if (manager.SetKeyCode(map->name.c_str(), modifier, map->layer ? owner.c_str() : nullptr, key, *cmd) != 1) {
-        SetStatus("The key mapper refused " + chord + " for " + Hex(*cmd) + ".");
+        SetStatus("The key mapper refused " + chord + " for " + Hex4(*cmd) + ".");
         return;
     }
     if (map->family == Family::Jog) {
@@ -783,11 +751,11 @@ void ShortcutsDialog::OnSet()
     }
     Touch(*map);
     RefreshAssignments(key);
-    std::string status = chord + " now fires " + Hex(*cmd);
-    status += before != 0 && before != *cmd ? " instead of " + Hex(before) : "";
+    std::string status = chord + " now fires " + Hex4(*cmd);
+    status += before != 0 && before != *cmd ? " instead of " + Hex4(before) : "";
     status += " (not saved yet: Alt+V saves).";
     if (const UINT first = TopLayerCommand(*map, modifier, key); first != 0) {
-        status += " The top layer fires " + Hex(first) + " for it first while it is on.";
+        status += " The top layer fires " + Hex4(first) + " for it first while it is on.";
     }
     SetStatus(status);
 }
@@ -815,7 +783,7 @@ void ShortcutsDialog::OnRemove()
     if (map == nullptr || !ReadKeyFields(*map, modifier, key)) {
         return;
     }
-    const std::string chord = ChordName(map->family, modifier, key);
+    const std::string chord = KeyName(map->family, modifier, key);
     if (Manager(map->family).RemoveCmdAtVKey(map->name.c_str(), modifier, key) != 1) {
         SetStatus(chord + " has no assignment to remove.");
         return;
@@ -864,7 +832,6 @@ void ShortcutsDialog::OnSave()
     }
     const std::size_t count = m_touched.size();
     m_touched.clear();
-    m_saved = m_saved || count != 0;
     ReadStoredLists();
     RefreshAssignments();
     m_host.Log("saved");
@@ -902,10 +869,10 @@ void ShortcutsDialog::Touch(const KeyMapItem& map) { m_touched.emplace(map.famil
 
 }  // namespace shortcuts_dialog_detail
 
-bool ShowShortcutsDialog(HWND owner, DeskHost& host)
+void ShowShortcutsDialog(HWND owner, DeskHost& host)
 {
     shortcuts_dialog_detail::ShortcutsDialog dialog(host);
-    return dialog.Run(owner);
+    dialog.Run(owner);
 }
 
 }  // namespace kmdesk

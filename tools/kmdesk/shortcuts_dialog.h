@@ -21,8 +21,7 @@ namespace kmdesk {
 
 class DeskHost;
 
-// Shows the dialog modally over owner until it is closed. True when it
-// saved at least once, false when it saved nothing or could not be created.
-bool ShowShortcutsDialog(HWND owner, DeskHost& host);
+// Shows the dialog modally over owner until it is closed.
+void ShowShortcutsDialog(HWND owner, DeskHost& host);
 
 }  // namespace kmdesk
