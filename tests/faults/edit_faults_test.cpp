@@ -176,9 +176,30 @@ const char* NameOf(Outcome outcome)
     return "?";
 }
 
-class EditFaults : public ::testing::TestWithParam<EditCase> {
-protected:
-    void SetUp() override
+// The problems that the runs of one edit showed, in two kinds.
+struct EditFindings {
+    bool ran = false;                      // the settings were laid out and every run made
+    std::string table;                     // one line per kind and action: runs and outcomes
+    std::vector<std::string> lost;         // a key map neither old nor new, or old after exit 0
+    std::vector<std::string> leftChanged;  // a refused edit that changed the user's file
+};
+
+// One edit laid out and run under every fault.
+class EditUnderFaults {
+public:
+    explicit EditUnderFaults(const EditCase& edit) : m_edit(edit) {}
+
+    EditFindings Run()
+    {
+        Prepare();
+        if (::testing::Test::HasFatalFailure()) {
+            return {};
+        }
+        return RunTable();
+    }
+
+private:
+    void Prepare()
     {
         ASSERT_EQ(Keymap(Pristine(), {"init"}).status, 0);
         for (const std::vector<std::string>& key : kUserKeys) {
@@ -191,7 +212,7 @@ protected:
 
         // The edit without any fault: its exit status, file and key maps are the "new" state.
         LayOut(Expected());
-        m_cleanStatus = Keymap(Expected(), GetParam().arguments).status;
+        m_cleanStatus = Keymap(Expected(), m_edit.arguments).status;
         m_newUserFile = BytesIfAny(UserFile(Expected()));
         m_newKeyMaps = KeyMaps(Expected());
         ASSERT_NE(m_cleanStatus, -1);
@@ -236,7 +257,7 @@ protected:
         fs::remove(Report());
         {
             const FaultEnvironment environment(Work(), "", 0, "", Report());
-            Keymap(Work(), GetParam().arguments);
+            Keymap(Work(), m_edit.arguments);
         }
         std::map<std::string, long> calls = ReadReport(Report());
         EXPECT_GT(calls["open"], 0) << "the fault shim " << KM_FAULT_SHIM << " was not preloaded, or saw no file";
@@ -268,16 +289,16 @@ protected:
         return userFile == m_oldUserFile ? Outcome::Kept : Outcome::ChangedOnFailure;
     }
 
-    void RunTable()
+    EditFindings RunTable()
     {
+        EditFindings findings;
         const std::map<std::string, long> calls = CallsOfCleanEdit();
         std::ostringstream table;
-        table << GetParam().name << ": keymap";
-        for (const std::string& word : GetParam().arguments) {
+        table << m_edit.name << ": keymap";
+        for (const std::string& word : m_edit.arguments) {
             table << ' ' << word;
         }
         table << " (exit " << m_cleanStatus << " without faults)\n";
-        int bad = 0;
         for (const std::string& kind : kKinds) {
             const long count = calls.count(kind) != 0 ? calls.at(kind) : 0;
             for (const std::string& action : kActions) {
@@ -288,7 +309,7 @@ protected:
                     ProcessResult result;
                     {
                         const FaultEnvironment environment(Work(), kind, at, action, Report());
-                        result = Keymap(Work(), GetParam().arguments);
+                        result = Keymap(Work(), m_edit.arguments);
                     }
                     const bool killed = action == "kill" && result.status == -1;
                     const std::map<std::string, long> made = ReadReport(Report());
@@ -298,10 +319,12 @@ protected:
                     const Outcome outcome = Judge(result.status, killed, detail);
                     ++tally.outcomes[outcome];
                     if (outcome != Outcome::Kept && outcome != Outcome::Made) {
-                        ++bad;
-                        ADD_FAILURE() << GetParam().name << ": " << action << " at " << kind << " call " << at << " of "
-                                      << count << ": " << NameOf(outcome) << " (exit " << result.status << ")\n"
-                                      << result.err << detail;
+                        std::ostringstream problem;
+                        problem << m_edit.name << ": " << action << " at " << kind << " call " << at << " of " << count
+                                << ": " << NameOf(outcome) << " (exit " << result.status << ")\n"
+                                << result.err << detail;
+                        (outcome == Outcome::ChangedOnFailure ? findings.leftChanged : findings.lost)
+                            .push_back(problem.str());
                     }
                 }
                 table << "  " << kind << " x " << action << ": " << tally.runs << " runs (" << tally.faulted
@@ -312,11 +335,12 @@ protected:
                 table << '\n';
             }
         }
-        std::printf("%s", table.str().c_str());
-        EXPECT_EQ(bad, 0);
+        findings.table = table.str();
+        findings.ran = true;
+        return findings;
     }
 
-private:
+    const EditCase& m_edit;
     TempFolder m_temp;
     std::optional<std::string> m_oldUserFile;
     std::optional<std::string> m_newUserFile;
@@ -325,9 +349,41 @@ private:
     int m_cleanStatus = -1;
 };
 
-TEST_P(EditFaults, EveryCallFailingOrKilledLeavesTheOldOrTheNewKeyMaps)
+// Both promises are judged on the same runs, which each edit makes once.
+const EditFindings& FindingsOf(const EditCase& edit)
 {
-    RunTable();
+    static std::map<std::string, EditFindings> found;
+    if (found.count(edit.name) == 0) {
+        found[edit.name] = EditUnderFaults(edit).Run();
+        std::printf("%s", found[edit.name].table.c_str());
+    }
+    return found[edit.name];
+}
+
+std::string Joined(const std::vector<std::string>& problems)
+{
+    std::string text;
+    for (const std::string& problem : problems) {
+        text += problem + "\n";
+    }
+    return text;
+}
+
+class EditFaults : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(EditFaults, LeaveTheOldOrTheNewKeyMapsAndExitZeroOnlyForTheNew)
+{
+    const EditFindings& findings = FindingsOf(GetParam());
+    ASSERT_TRUE(findings.ran) << "the settings of the edit could not be laid out";
+    EXPECT_TRUE(findings.lost.empty()) << findings.lost.size() << " runs:\n" << Joined(findings.lost);
+}
+
+TEST_P(EditFaults, RefusedLeaveTheUserFileByteForByte)
+{
+    const EditFindings& findings = FindingsOf(GetParam());
+    ASSERT_TRUE(findings.ran) << "the settings of the edit could not be laid out";
+    EXPECT_TRUE(findings.leftChanged.empty()) << findings.leftChanged.size() << " runs:\n"
+                                              << Joined(findings.leftChanged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, EditFaults, ::testing::ValuesIn(kEdits),
