@@ -104,6 +104,13 @@ void PutMemoryFile(const WidePath& path, std::string_view bytes)
     file.modifiedNs = disk.Tick();
 }
 
+void TouchMemoryFile(const WidePath& path)
+{
+    if (const std::optional<std::string> bytes = GetMemoryFile(path)) {
+        PutMemoryFile(path, *bytes);
+    }
+}
+
 void RemoveMemoryFile(const WidePath& path)
 {
     Disk().files.erase(Normalised(path));

@@ -21,6 +21,10 @@ void ClearMemoryFiles();
 // Creates or replaces the file with bytes, as a new file on disk would be.
 void PutMemoryFile(const WidePath& path, std::string_view bytes);
 
+// Gives the file a new identity and time with the same bytes, as another
+// program's replacement would: every cached copy of it is read again.
+void TouchMemoryFile(const WidePath& path);
+
 // Removes the file, if there is one.
 void RemoveMemoryFile(const WidePath& path);
 

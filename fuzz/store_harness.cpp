@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 #include <map>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -41,6 +42,16 @@ constexpr std::string_view kUserPreamble =
     "[KEYBOARD_Editor]\r\n"
     "; the editor's keys\r\n"
     "Custom=1\r\n";
+
+// The editor's tables that the user saved before, after the lines written by
+// hand: what a save that fails or is killed part way must not spoil. Two
+// keys under no modifier (one the factory's, changed), one under Alt.
+constexpr std::string_view kUserStoredTables =
+    "NONE_DW=2\r\n"
+    "NONE_SZ=0000001B:00000006;00000070:00000111;\r\n"
+    "ALT_DW=1\r\n"
+    "ALT_SZ=0000004A:00000120;\r\n";
+constexpr UINT kAltIndex = 3;
 
 // Two ways in which a failed read leaves a table empty for the rest of the
 // session, though no save then loses what the file holds: ReloadKeyMaps
@@ -239,7 +250,10 @@ public:
     void Run()
     {
         SetSettingsFile(kAllUsersScope, StoreModel::FactoryFileText());
-        SetSettingsFile(kUserScope, kUserPreamble);
+        SetSettingsFile(kUserScope, std::string(kUserPreamble) + std::string(kUserStoredTables));
+        SavedTables& editor = m_model.SavedFor(TEXT("Editor"));
+        editor[0] = ModelTable{{0x1B, {6, {}}}, {0x70, {0x111, {}}}};
+        editor[kAltIndex] = ModelTable{{0x4A, {0x120, {}}}};
         // Mostly with the profile cache on, as a host runs: loads then read
         // the files once instead of asking the store for every value.
         SwitchCache(m_input.Below(8) != 0);
@@ -533,6 +547,10 @@ private:
         std::map<WidePath, ModelTables> held;
         ForNamedOrAll(name, [&](const ModelKeyMap& keyMap) { held[keyMap.name] = keyMap.tables; });
         if (fault) {
+            // Another program changed the files, which is why a host loads
+            // again: the store reads them anew instead of trusting its copy.
+            TouchMemoryFile(SettingsFileOf(kUserScope));
+            TouchMemoryFile(SettingsFileOf(kAllUsersScope));
             PlanFileFault(fault->step, fault->nth, fault->kill);
         }
         Manager().ReloadKeyMaps(name);
