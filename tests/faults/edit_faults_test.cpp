@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,7 +49,14 @@ struct EditCase {
     std::vector<std::string> arguments;
 };
 
-// Each edit changes one table of a key map that holds the user's keys.
+// Failure messages name the edit by its row's name.
+void PrintTo(const EditCase& edit, std::ostream* out)
+{
+    *out << edit.name;
+}
+
+// Each edit changes one table of a key map that holds the user's keys. The
+// names are those of the ctest runs in tests/CMakeLists.txt, one run per edit.
 const std::vector<EditCase> kEdits{
     {"Grows", {"set", "Browser", "F5", "0x0303"}},           // a list of two takes a third
     {"Shrinks", {"unset", "Browser", "F4"}},                  // two to one
