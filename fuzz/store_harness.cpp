@@ -54,12 +54,13 @@ constexpr std::string_view kUserStoredTables =
 constexpr UINT kAltIndex = 3;
 
 // Two ways in which a failed read leaves a table empty for the rest of the
-// session, though no save then loses what the file holds: ReloadKeyMaps
-// empties each key map before it loads it, so a table whose user's read
-// fails holds nothing instead of what it held (a save leaves its stored
-// values); and a factory file that cannot be read loads as a factory without
-// keys (a save writes a count of 0, which loads the factory's list again).
-// Until the key maps keep such tables, the reload check takes an empty one.
+// session: ReloadKeyMaps empties each key map before it loads it, so a table
+// whose user's read fails holds nothing instead of what it held (a save
+// still leaves its stored values); and a factory file that cannot be read
+// loads as a factory without keys, so a key then set in such a table is
+// saved as the user's list without the factory's keys. Both are the key
+// maps' to mend; until then the reload check takes an empty table, and the
+// model follows it.
 constexpr bool kFailedReadMayEmptyTable = true;
 
 constexpr DWORD kKeys[] = {0x1B, 0x41, 0x4A, 0x70, 0x110, 0x25, 0xFFFFFFFF, 0};

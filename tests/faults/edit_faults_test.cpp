@@ -47,6 +47,7 @@ const std::vector<std::vector<std::string>> kUserKeys{{"set", "Browser", "F4", "
 struct EditCase {
     const char* name;
     std::vector<std::string> arguments;
+    bool newUser = false;  // the user has no folder yet instead of the keys above
 };
 
 // Failure messages name the edit by its row's name.
@@ -63,6 +64,7 @@ const std::vector<EditCase> kEdits{
     {"FromEmpty", {"set", "Browser", "Ctrl+F8", "0x0308"}},   // count 0 to one
     {"ToEmpty", {"unset", "Browser", "Shift+F7"}},            // the only key of a combination
     {"RemovesFactoryKey", {"unset", "Timeline", "Shift+Z"}},  // a removal that the factory's list must not undo
+    {"NewUser", {"set", "Browser", "F5", "0x0303"}, true},    // the user's folder and file are made
 };
 
 // What one run did, as seen by a clean process afterwards.
@@ -210,7 +212,7 @@ private:
     void Prepare()
     {
         ASSERT_EQ(Keymap(Pristine(), {"init"}).status, 0);
-        for (const std::vector<std::string>& key : kUserKeys) {
+        for (const std::vector<std::string>& key : m_edit.newUser ? std::vector<std::vector<std::string>>{} : kUserKeys) {
             const ProcessResult set = Keymap(Pristine(), key);
             ASSERT_EQ(set.status, 0) << set.err;
         }
@@ -242,7 +244,8 @@ private:
     fs::path Expected() const { return m_temp.Path() / "expected"; }
     fs::path Work() const { return m_temp.Path() / "work"; }
     fs::path Report() const { return m_temp.Path() / "calls.txt"; }
-    static fs::path UserFile(const fs::path& folder) { return folder / "Users" / "tester" / "Settings" / "Settings.ini"; }
+    static fs::path UserFolder(const fs::path& folder) { return folder / "Users" / "tester"; }
+    static fs::path UserFile(const fs::path& folder) { return UserFolder(folder) / "Settings" / "Settings.ini"; }
 
     // A copy of the settings before the edit, its files settled as a user's
     // files are (the store trusts a copy of a file changed long ago).
@@ -293,8 +296,10 @@ private:
         if (status == 0) {
             return isNew ? Outcome::Made : Outcome::LostSilently;
         }
-        // A refusal leaves the file as it was, byte for byte (and makes none).
-        return userFile == m_oldUserFile ? Outcome::Kept : Outcome::ChangedOnFailure;
+        // A refusal leaves the file as it was, byte for byte, and makes no
+        // file or folder for a user who had none.
+        const bool folderAsBefore = fs::exists(UserFolder(Work())) == fs::exists(UserFolder(Pristine()));
+        return userFile == m_oldUserFile && folderAsBefore ? Outcome::Kept : Outcome::ChangedOnFailure;
     }
 
     EditFindings RunTable()
