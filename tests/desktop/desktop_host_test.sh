@@ -3,8 +3,10 @@
 # driver on an X server of its own (Xvfb), real X key events from xdotool, jog
 # keys from kmjog.exe, the shortcuts dialog operated by its keys, a restart of
 # the host. The host's log file must hold exactly the expected lines in order;
-# the saved settings must hold the new assignment. Screenshots of the main
-# window and of the dialog stay in the work folder.
+# the saved settings must hold the new assignment and the removal entry, and a
+# Save after an unreadable load or under another program's lock must write
+# nothing. Screenshots of the main window and of the dialog stay in the work
+# folder.
 #
 # desktop_host_test.sh BIN_DIR WORK_DIR
 #   BIN_DIR   the folder of kmdesk.exe, kmjog.exe, keymapper.dll and keymap-sample
