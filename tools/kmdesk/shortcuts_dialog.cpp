@@ -287,6 +287,9 @@ private:
     // Saves one changed key map and loads it again; false with the status
     // shown when the save failed.
     bool SaveOne(const KeyMapItem& map, std::vector<std::string>& changedOnReload);
+    // True, with the refusal logged and shown, once a load of key maps could
+    // not read the settings; saved: the key maps this Save wrote before.
+    bool RefusedAfterUnreadLoad(std::size_t saved);
     const KeyMapItem* Find(Family family, const WideString& name) const;
 
     HWND Control(int id) const { return GetDlgItem(m_window, id); }
@@ -942,29 +945,19 @@ bool ShortcutsDialog::SaveOne(const KeyMapItem& map, std::vector<std::string>& c
 // and the first save that fails stops the rest, which keep their changes.
 void ShortcutsDialog::OnSave()
 {
-    const std::string refused =
-        "Not saved: the settings could not be read when the key maps loaded, so a save could write over "
-        "assignments they never saw. Nothing was written; restart the host once the settings can be read.";
-    if (!m_host.SavingAllowed()) {
-        m_host.Log("save refused: the key maps loaded without reading all settings");
-        SetStatus(refused);
-        return;
-    }
     const auto touched = Edits().Touched();
     std::vector<std::string> changedOnReload;
     std::size_t saved = 0;
+    if (RefusedAfterUnreadLoad(saved)) {
+        return;
+    }
     for (const auto& [family, name] : touched) {
         const KeyMapItem* map = Find(family, name);
         if (map == nullptr) {
             continue;
         }
-        if (!m_host.SavingAllowed()) {  // the reload of a key map saved before could not read the settings
-            m_host.Log("save refused: the key maps loaded without reading all settings");
-            SetStatus(refused);
-            RefreshAssignments();
-            return;
-        }
-        if (!SaveOne(*map, changedOnReload)) {
+        // The reload of a key map saved before may have met unreadable settings.
+        if (RefusedAfterUnreadLoad(saved) || !SaveOne(*map, changedOnReload)) {
             RefreshAssignments();
             return;
         }
@@ -983,6 +976,19 @@ void ShortcutsDialog::OnSave()
     }
     SetStatus(saved == 0 ? "Nothing changed since the last save." : "Saved to " +
               kmtools::Utf8Path(m_host.Folder().UserFile()) + ".");
+}
+
+bool ShortcutsDialog::RefusedAfterUnreadLoad(std::size_t saved)
+{
+    if (m_host.SavingAllowed()) {
+        return false;
+    }
+    m_host.Log("save refused: the key maps loaded without reading all settings");
+    SetStatus("Not saved: the settings could not be read when the key maps loaded, so a save could write over "
+              "assignments they never saw. " +
+              std::string(saved == 0 ? "Nothing was written" : "The rest of the changes were not written") +
+              "; restart the host once the settings can be read.");
+    return true;
 }
 
 std::string ShortcutsDialog::FieldText(int id) const
