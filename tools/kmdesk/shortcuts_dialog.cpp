@@ -271,7 +271,8 @@ private:
     void OnAssignmentSelected();
     std::vector<Assignment> Probe(const KeyMapItem& map, const std::vector<UINT>& modifiers);
     std::vector<UINT> KeysToProbe(const KeyMapItem& map) const;
-    std::vector<keymap_tool::StoredEntry> Factory(const KeyMapItem& map) const;
+    // The factory's entries of the key map under one modifier combination.
+    std::vector<keymap_tool::StoredEntry> Factory(const KeyMapItem& map, UINT modifier) const;
 
     void StartCapture();
     void EndCapture(const std::string& status);
@@ -537,9 +538,12 @@ void ShortcutsDialog::OnKeyMapChanged()
     RefreshAssignments();
 }
 
-std::vector<keymap_tool::StoredEntry> ShortcutsDialog::Factory(const KeyMapItem& map) const
+std::vector<keymap_tool::StoredEntry> ShortcutsDialog::Factory(const KeyMapItem& map, UINT modifier) const
 {
-    return keymap_tool::FactoryEntries(m_stored, map.family, keymap_tool::StoredSpelling(kmtools::ToUtf8(map.name)));
+    std::vector<keymap_tool::StoredEntry> entries =
+        keymap_tool::FactoryEntries(m_stored, map.family, keymap_tool::StoredSpelling(kmtools::ToUtf8(map.name)));
+    std::erase_if(entries, [modifier](const keymap_tool::StoredEntry& entry) { return entry.modifier != modifier; });
+    return entries;
 }
 
 // Every virtual key for the keyboard. A jog key map answers for any code, so
@@ -597,8 +601,7 @@ void ShortcutsDialog::RefreshAssignments(std::optional<UINT> selectKey)
         return;
     }
     const UINT modifier = CurrentModifier();
-    std::vector<keymap_tool::StoredEntry> factory = Factory(*map);
-    std::erase_if(factory, [modifier](const keymap_tool::StoredEntry& entry) { return entry.modifier != modifier; });
+    const std::vector<keymap_tool::StoredEntry> factory = Factory(*map, modifier);
     const auto factoryOf = [&factory](UINT key) -> const keymap_tool::StoredEntry* {
         const auto found = std::find_if(factory.begin(), factory.end(), [key](const keymap_tool::StoredEntry& entry) {
             return (entry.key & JOGKEY_CODEMASK) == key;
@@ -855,8 +858,7 @@ void ShortcutsDialog::OnRemove()
                                                                             : chord + " has no assignment to remove.");
         return;
     }
-    std::vector<keymap_tool::StoredEntry> factory = Factory(*map);
-    std::erase_if(factory, [modifier](const keymap_tool::StoredEntry& entry) { return entry.modifier != modifier; });
+    const std::vector<keymap_tool::StoredEntry> factory = Factory(*map, modifier);
     const bool factoryKey = std::any_of(factory.begin(), factory.end(), [key](const keymap_tool::StoredEntry& entry) {
         return (entry.key & JOGKEY_CODEMASK) == key && entry.cmd != 0;
     });
