@@ -2,9 +2,9 @@
 # Installs, from Debian's packages, whatever the build needs and this machine
 # lacks. Usage: ensure-tools.sh [linux|fuzz|all]   (fuzz adds clang with its
 # libFuzzer runtime; all adds those, the Windows cross build, Wine and the
-# X server, key sender and screenshot tool of the desktop host's test, and the
-# browser of keymap render's test). Safe to run again: it installs nothing
-# that is already there.
+# X server, key sender, screenshot tool and lock holder of the desktop host's
+# test, and the browser of keymap render's test). Safe to run again: it
+# installs nothing that is already there.
 set -euo pipefail
 
 want=${1:-all}
@@ -37,6 +37,8 @@ if [ "$want" = all ]; then
     need xvfb
     need xdotool
     need imagemagick
+    # ... and a program that holds a settings lock while the host saves.
+    need python3
     # keymap render's browser test: headless Chromium reads the written page
     # and takes its screenshot; the font gives the screenshot readable labels
     # (installed without recommends, Chromium brings no font of its own).

@@ -3,8 +3,10 @@
 # driver on an X server of its own (Xvfb), real X key events from xdotool, jog
 # keys from kmjog.exe, the shortcuts dialog operated by its keys, a restart of
 # the host. The host's log file must hold exactly the expected lines in order;
-# the saved settings must hold the new assignment. Screenshots of the main
-# window and of the dialog stay in the work folder.
+# the saved settings must hold the new assignment and the removal entry, and a
+# Save after an unreadable load or under another program's lock must write
+# nothing. Screenshots of the main window and of the dialog stay in the work
+# folder.
 #
 # desktop_host_test.sh BIN_DIR WORK_DIR
 #   BIN_DIR   the folder of kmdesk.exe, kmjog.exe, keymapper.dll and keymap-sample
@@ -18,9 +20,9 @@ timeout_s=${KMDESK_TEST_TIMEOUT:-20}   # the bound of every wait for the host
 fail() { echo "desktop test: FAILED: $*" >&2; exit 1; }
 trap 'fail "line $LINENO: $BASH_COMMAND"' ERR
 
-for tool in Xvfb xdotool import wine wineserver; do
+for tool in Xvfb xdotool import wine wineserver python3; do
     command -v "$tool" >/dev/null ||
-        fail "'$tool' is missing: the test needs Xvfb, xdotool, ImageMagick and Wine (run scripts/ensure-tools.sh all)"
+        fail "'$tool' is missing: the test needs Xvfb, xdotool, ImageMagick, Wine and Python (run scripts/ensure-tools.sh all)"
 done
 for file in kmdesk.exe kmjog.exe keymapper.dll keymap-sample; do
     [ -e "$bin/$file" ] || fail "no $bin/$file: build the targets kmdesk and kmjog first"
@@ -45,8 +47,10 @@ wineserver -k 2>/dev/null || true
 
 xvfb_pid=
 desk_pid=
+lock_pid=
 cleanup() {
     [ -n "$desk_pid" ] && kill "$desk_pid" 2>/dev/null || true
+    [ -n "$lock_pid" ] && kill "$lock_pid" 2>/dev/null || true
     wineserver -k 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
@@ -80,11 +84,12 @@ log=
 expected=
 window=
 
-# Starts the host on the settings folder, logging to the file given, and
-# focuses its window once it says it is ready.
+# Starts the host on the settings folder, logging to the file given (further
+# arguments go to the host), and focuses its window once it says it is ready.
 start_host() {
     log=$1
-    wine "$bin/kmdesk.exe" --settings "$(windows_path "$settings")" --log "$(windows_path "$log")" \
+    shift
+    wine "$bin/kmdesk.exe" --settings "$(windows_path "$settings")" --log "$(windows_path "$log")" "$@" \
         </dev/null >"$log.out" 2>&1 &
     desk_pid=$!
     wait_for_count ready 1
@@ -117,6 +122,30 @@ expect() {
 }
 
 keys() { xdotool key --delay 30 "$@"; }
+
+# Another program holding the settings lock of a file: a byte-range lock on
+# its lock file, as the Windows programs take it (Wine maps theirs to the
+# same POSIX locks), held until release_lock.
+hold_lock() {
+    rm -f "$run/lock.held"
+    python3 -c 'import fcntl, os, sys, time
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT)
+fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB, 1, 0)
+open(sys.argv[2], "w").close()
+time.sleep(600)' "$1" "$run/lock.held" &
+    lock_pid=$!
+    for _ in $(seq $((timeout_s * 20))); do
+        [ -f "$run/lock.held" ] && return 0
+        kill -0 "$lock_pid" 2>/dev/null || fail "could not take the lock $1"
+        sleep 0.05
+    done
+    fail "the lock $1 was not taken within ${timeout_s}s"
+}
+release_lock() {
+    kill "$lock_pid"
+    wait "$lock_pid" 2>/dev/null || true
+    lock_pid=
+}
 
 # Jog keys through the companion program, which posts them to the host's window.
 jog() {
@@ -215,23 +244,39 @@ expect "fired Timeline 0x0124 toggle 1 $jg wParam 0x10000001 lParam 0x00000000" 
        "fired Timeline 0x0126 toggle 1 $jg wParam 0x20000003 lParam 0x00000000"
 import -window root "$shots/main_window.png"
 
+# Opens the shortcuts dialog and gives it the keyboard focus.
+open_dialog() {
+    keys ctrl+alt+k
+    expect "dialog open"
+    dialog=$(timeout "$timeout_s" xdotool search --sync --onlyvisible --name '^Keyboard Shortcuts$' | head -n1) ||
+        fail "no window 'Keyboard Shortcuts' on the X display within ${timeout_s}s"
+    xdotool windowfocus --sync "$dialog"
+}
+
+# Names a key in the dialog's key field, over what it held.
+key_field() {
+    keys alt+k End shift+Home
+    xdotool type --delay 30 "$1"
+}
+
 # The shortcuts dialog, by its keys alone: Timeline's key map is preselected
 # for the focused pane; Alt+Left is captured and given Timeline's "go to
-# start", set and saved. The change is in effect at once.
-keys ctrl+alt+k
-expect "dialog open"
-dialog=$(timeout "$timeout_s" xdotool search --sync --onlyvisible --name '^Keyboard Shortcuts$' | head -n1) ||
-    fail "no window 'Keyboard Shortcuts' on the X display within ${timeout_s}s"
-xdotool windowfocus --sync "$dialog"
+# start", set and saved. Shift+Z, the factory's only key under Shift, is
+# removed: the combination stays empty, the factory's key does not come back.
+# The changes are in effect at once.
+open_dialog
 keys alt+p alt+Left alt+c
 xdotool type --delay 30 0x0102
 import -window root "$shots/shortcuts_dialog.png"
-keys alt+s alt+v
+keys alt+s
+key_field Shift+Z
+keys alt+r alt+v
 expect saved
+import -window root "$shots/shortcuts_dialog_removed.png"
 keys Escape
 expect "dialog closed"
 xdotool windowfocus --sync "$window"
-keys alt+Left
+keys shift+z alt+Left
 expect "fired Timeline 0x0102 toggle 1 $sk wParam 0x25 lParam 0x214B0001"
 
 stop_host
@@ -244,15 +289,65 @@ user_section=$(sed -n '/^\[KEYBOARD_Timeline\]/,/^\[/p' "$user_file" | tr -d '\r
 grep -qx 'ALT_DW=1' <<<"$user_section" && grep -qx 'ALT_SZ=00000025:00000102;' <<<"$user_section" ||
     fail "the saved settings lack Alt+Left for Timeline's 0x0102:
 $(cat "$user_file")"
+# The removed factory key is stored as an entry of command 0.
+grep -qx 'SHIFT_DW=1' <<<"$user_section" && grep -qx 'SHIFT_SZ=0000005A:00000000;' <<<"$user_section" ||
+    fail "the saved settings lack the removal of Shift+Z for Timeline:
+$(cat "$user_file")"
 grep -q '00000025' "$settings/All users/Settings/Settings.ini" && fail "the save changed the factory's settings"
 
-# --- The second session on the same folder: the saved key works after a restart.
+# --- The second session on the same folder: the saved key works after a
+# restart, and the removed one stays removed.
 expected="$run/expected2.txt"
 printf 'focus Timeline\nready\n' >"$expected"
 start_host "$run/kmdesk2.log"
-keys alt+Left space
+keys shift+z alt+Left space
 expect "fired Timeline 0x0102 toggle 1 $sk wParam 0x25 lParam 0x214B0001" \
        "fired Timeline 0x0101 toggle 1 $kd wParam 0x20 lParam 0x00390001"
+
+# Another program holds the user's settings lock: the Save waits the lock's
+# limit, fails and says so; the change stays in memory, and the next Save,
+# with the lock free, writes it.
+open_dialog
+key_field F5
+keys alt+c
+xdotool type --delay 30 0x0103
+keys alt+s
+hold_lock "$user_file.lock"
+keys alt+v
+expect "save failed Timeline: error 1460"
+grep -q '00000074:' "$user_file" && fail "the failed save wrote F5 into $user_file"
+release_lock
+keys alt+v
+expect saved
+keys Escape
+expect "dialog closed"
+xdotool windowfocus --sync "$window"
+keys F5
+expect "fired Timeline 0x0103 toggle 1 $kd wParam 0x74 lParam 0x003F0001"
 stop_host
 check_log
+grep -q '00000074:00000103;' "$user_file" || fail "the second save did not write F5 into $user_file:
+$(cat "$user_file")"
+
+# --- A user whose settings file is there but cannot be read (a folder in its
+# place): the host says so when the key maps load, and the dialog's Save
+# refuses and writes nothing.
+blocked="$settings/Users/blocked/Settings"
+mkdir -p "$blocked/Settings.ini"
+expected="$run/expected3.txt"
+printf 'settings unreadable while the key maps loaded: saving is off until the host restarts\nfocus Timeline\nready\n' \
+    >"$expected"
+start_host "$run/kmdesk3.log" --user blocked
+open_dialog
+key_field F5
+keys alt+c
+xdotool type --delay 30 0x0103
+keys alt+s alt+v
+expect "save refused: the key maps loaded without reading all settings"
+keys Escape
+expect "dialog closed"
+stop_host
+check_log
+[ -d "$blocked/Settings.ini" ] && [ -z "$(find "$blocked" -mindepth 1 -not -path "$blocked/Settings.ini")" ] ||
+    fail "the refused save changed the user's settings folder: $(find "$blocked")"
 echo "desktop test: passed"

@@ -69,6 +69,7 @@ bool DeskHost::Start(std::string& error)
     }
     // The user's folder may be new while the base folder is not.
     std::filesystem::create_directories(m_folder.UserFile().parent_path(), failure);
+    const DWORD failedBefore = RefHost_SettingsReadFailures();
     m_mapper.emplace(m_folder);
     if (!m_mapper->Start(false, keymap_tool::Access::Read, error)) {
         return false;
@@ -88,8 +89,37 @@ bool DeskHost::Start(std::string& error)
         Keyboard().RegisterModule(id, nullptr, module.c_str(), module.c_str(), 0);
         Jog().RegisterModule(id, nullptr, module.c_str(), module.c_str(), 0);
     }
+    CheckReads(failedBefore, "the key maps loaded");
+    for (const keymap_tool::Family family : {keymap_tool::Family::Keyboard, keymap_tool::Family::Jog}) {
+        for (const keymap_tool::KeyMapRecord& record : keymap_tool::EnumerateKeyMaps(*m_mapper, family)) {
+            m_edits.AdoptLoaded(m_mapper->Stored(), family, kmtools::FromUtf8(record.name));
+        }
+    }
     SetFocus(0);
     return true;
+}
+
+void DeskHost::ReloadKeyMap(keymap_tool::Family family, const kmtools::WideString& name)
+{
+    const DWORD failedBefore = RefHost_SettingsReadFailures();
+    Manager(family).ReloadKeyMaps(name.c_str());
+    CheckReads(failedBefore, kmtools::ToUtf8(name) + " reloaded");
+}
+
+void DeskHost::RestoreFactory(keymap_tool::Family family, const kmtools::WideString& name)
+{
+    const DWORD failedBefore = RefHost_SettingsReadFailures();
+    Manager(family).RestoreFactorySettings(name.c_str());
+    CheckReads(failedBefore, kmtools::ToUtf8(name) + " took the factory's assignments");
+}
+
+void DeskHost::CheckReads(DWORD failedBefore, const std::string& load)
+{
+    if (RefHost_SettingsReadFailures() == failedBefore) {
+        return;
+    }
+    m_readsFailed = true;
+    Log("settings unreadable while " + load + ": saving is off until the host restarts");
 }
 
 void DeskHost::SetFocus(std::size_t index)

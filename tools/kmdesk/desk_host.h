@@ -4,6 +4,12 @@
 // focused module as the command service reports it, and the log of what the
 // host did (fired commands, focus changes, the dialog's steps) kept in the
 // window's log pane and in a log file.
+//
+// A load of key maps whose settings reads failed (a file that is there but
+// cannot be read, which is no absence) leaves key maps that may lack what the
+// user's file holds; saving them could write over it. The host counts the
+// reference host's failed reads around every load, reload and restore it
+// makes, and from the first that failed it saves no more until it restarts.
 #pragma once
 
 #include <filesystem>
@@ -17,6 +23,7 @@
 #include "platform/win32.h"
 #include "tools/common/mapper_api.h"
 #include "tools/common/utf8_text.h"
+#include "tools/kmdesk/key_map_edits.h"
 #include "tools/keymap/mapper_host.h"
 #include "tools/keymap/settings_folder.h"
 
@@ -68,10 +75,26 @@ public:
     // Where the window shows the log lines; empty: the file only.
     void SetLogViewer(std::function<void(const std::string&)> viewer) { m_viewer = std::move(viewer); }
 
+    // Loads the named key map again from the settings, or puts the factory's
+    // assignments in its place in memory; either counts the settings reads
+    // that failed meanwhile, as Start does.
+    void ReloadKeyMap(keymap_tool::Family family, const kmtools::WideString& name);
+    void RestoreFactory(keymap_tool::Family family, const kmtools::WideString& name);
+    // False once a load of key maps met a settings file it could not read:
+    // the host then saves nothing (the log said so when it happened).
+    bool SavingAllowed() const { return !m_readsFailed; }
+
+    // The removal entries in memory and the key maps changed since the last save.
+    KeyMapEdits& Edits() { return m_edits; }
+
     // The settings folder: its FactoryFile() and UserFile() among others.
     const keymap_tool::SettingsFolder& Folder() const { return m_folder; }
 
 private:
+    // Logs and remembers a load during which settings reads failed, given
+    // the count of failed reads from before it.
+    void CheckReads(DWORD failedBefore, const std::string& load);
+
     static int FireCommand(void* context, const WCHAR* module, UINT cmd, LONG toggle, int reserved, MSG* message);
 
     DeskOptions m_options;
@@ -82,6 +105,8 @@ private:
     std::size_t m_focus = 0;
     std::ofstream m_log;
     std::function<void(const std::string&)> m_viewer;
+    KeyMapEdits m_edits;
+    bool m_readsFailed = false;
 };
 
 }  // namespace kmdesk

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +13,7 @@
 #include "tools/common/mapper_api.h"
 #include "tools/common/utf8_text.h"
 #include "tools/kmdesk/desk_host.h"
+#include "tools/kmdesk/key_map_edits.h"
 #include "tools/keymap/command_numbers.h"
 #include "tools/keymap/file_snapshot.h"
 #include "tools/keymap/ini_file.h"
@@ -61,16 +62,20 @@ struct KeyMapItem {
     bool top;  // the top layer
 };
 
-enum class Origin { Factory, User, RemovedFactory };
+// Removed: the key map holds a removal entry for the key, which fires
+// nothing and keeps the factory's key from coming back. NewInFactory: the
+// factory assigns the key, but the user's own list of the combination, a copy
+// made before the factory had it, holds no entry of it, so it fires nothing.
+enum class Origin { Factory, User, Removed, NewInFactory };
 
 // One line of the assignment list: what the key map assigns now under the
-// shown combination, or a factory assignment that it no longer holds.
+// shown combination, a removal entry, or a factory key the user's list lacks.
 struct Row {
     UINT key;
-    UINT cmd;
+    UINT cmd;  // what fires; 0 for a removal entry or a key new in the factory
     WideString owner;
     Origin origin;
-    UINT factoryCmd;  // the factory's command of the key when it differs, else 0
+    UINT factoryCmd;  // the factory's command of the key when cmd is not it, else 0
 };
 
 // An assignment as the manager reports it, to tell whether a save and
@@ -266,7 +271,8 @@ private:
     void OnAssignmentSelected();
     std::vector<Assignment> Probe(const KeyMapItem& map, const std::vector<UINT>& modifiers);
     std::vector<UINT> KeysToProbe(const KeyMapItem& map) const;
-    std::vector<keymap_tool::StoredEntry> Factory(const KeyMapItem& map) const;
+    // The factory's entries of the key map under one modifier combination.
+    std::vector<keymap_tool::StoredEntry> Factory(const KeyMapItem& map, UINT modifier) const;
 
     void StartCapture();
     void EndCapture(const std::string& status);
@@ -279,12 +285,20 @@ private:
     void OnRemove();
     void OnRestore();
     void OnSave();
+    // Saves one changed key map and loads it again; false with the status
+    // shown when the save failed.
+    bool SaveOne(const KeyMapItem& map, std::vector<std::string>& changedOnReload);
+    // True, with the refusal logged and shown, once a load of key maps could
+    // not read the settings; saved: the key maps this Save wrote before.
+    bool RefusedAfterUnreadLoad(std::size_t saved);
+    const KeyMapItem* Find(Family family, const WideString& name) const;
 
     HWND Control(int id) const { return GetDlgItem(m_window, id); }
     std::string FieldText(int id) const;
     void SetField(int id, const std::string& text);
     void SetStatus(const std::string& text);
-    void Touch(const KeyMapItem& map);
+    void Touch(const KeyMapItem& map) { m_host.Edits().Touch(map.family, map.name); }
+    KeyMapEdits& Edits() { return m_host.Edits(); }
 
     DeskHost& m_host;
     HWND m_window = nullptr;
@@ -293,11 +307,6 @@ private:
     std::vector<KeyMapItem> m_keyMaps;
     std::vector<Row> m_rows;
     keymap_tool::StoredFiles m_stored;
-    // Key maps changed since the dialog opened or last saved, by family and name.
-    std::set<std::pair<Family, WideString>> m_touched;
-    // Jog codes given a command in this session: a jog key map cannot be
-    // asked for every code, so these are asked for besides the stored ones.
-    std::set<UINT> m_sessionJogKeys;
 };
 
 void ShortcutsDialog::Run(HWND owner)
@@ -384,7 +393,7 @@ void ShortcutsDialog::CreateControls()
         SendMessageW(control, WM_SETFONT, font, FALSE);
     }
     // Columns of the assignment list, in dialog units: key, command, owner, origin.
-    std::array<INT, 3> stops{72, 112, 162};
+    std::array<INT, 3> stops{72, 100, 145};
     SendMessageW(Control(kAssignments), LB_SETTABSTOPS, stops.size(), reinterpret_cast<LPARAM>(stops.data()));
 }
 
@@ -406,12 +415,21 @@ void ShortcutsDialog::OnInit()
 
 // The factory's lists and the user's as they are now: the marks compare with
 // the factory's, and a jog key map is asked for the codes that either names.
+// A file that is there but cannot be read keeps the copy read before: it is
+// no empty file.
 void ShortcutsDialog::ReadStoredLists()
 {
+    const auto reread = [](const std::filesystem::path& file, keymap_tool::IniFile& copy) {
+        std::error_code failure;
+        if (std::optional<std::string> bytes = keymap_tool::ReadFileBytes(file)) {
+            copy = keymap_tool::IniFile(*bytes);
+        } else if (!std::filesystem::exists(file, failure) && !failure) {
+            copy = keymap_tool::IniFile(std::string());
+        }
+    };
     const keymap_tool::SettingsFolder& folder = m_host.Folder();
-    m_stored = keymap_tool::StoredFiles{
-        keymap_tool::IniFile(keymap_tool::ReadFileBytes(folder.FactoryFile()).value_or(std::string())),
-        keymap_tool::IniFile(keymap_tool::ReadFileBytes(folder.UserFile()).value_or(std::string()))};
+    reread(folder.FactoryFile(), m_stored.factory);
+    reread(folder.UserFile(), m_stored.user);
 }
 
 void ShortcutsDialog::OnCommand(int id, int code)
@@ -520,9 +538,12 @@ void ShortcutsDialog::OnKeyMapChanged()
     RefreshAssignments();
 }
 
-std::vector<keymap_tool::StoredEntry> ShortcutsDialog::Factory(const KeyMapItem& map) const
+std::vector<keymap_tool::StoredEntry> ShortcutsDialog::Factory(const KeyMapItem& map, UINT modifier) const
 {
-    return keymap_tool::FactoryEntries(m_stored, map.family, keymap_tool::StoredSpelling(kmtools::ToUtf8(map.name)));
+    std::vector<keymap_tool::StoredEntry> entries =
+        keymap_tool::FactoryEntries(m_stored, map.family, keymap_tool::StoredSpelling(kmtools::ToUtf8(map.name)));
+    std::erase_if(entries, [modifier](const keymap_tool::StoredEntry& entry) { return entry.modifier != modifier; });
+    return entries;
 }
 
 // Every virtual key for the keyboard. A jog key map answers for any code, so
@@ -544,7 +565,7 @@ std::vector<UINT> ShortcutsDialog::KeysToProbe(const KeyMapItem& map) const
             keys.push_back(entry.key & JOGKEY_CODEMASK);
         }
     }
-    keys.insert(keys.end(), m_sessionJogKeys.begin(), m_sessionJogKeys.end());
+    keys.insert(keys.end(), m_host.Edits().SessionJogKeys().begin(), m_host.Edits().SessionJogKeys().end());
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return keys;
@@ -580,8 +601,7 @@ void ShortcutsDialog::RefreshAssignments(std::optional<UINT> selectKey)
         return;
     }
     const UINT modifier = CurrentModifier();
-    std::vector<keymap_tool::StoredEntry> factory = Factory(*map);
-    std::erase_if(factory, [modifier](const keymap_tool::StoredEntry& entry) { return entry.modifier != modifier; });
+    const std::vector<keymap_tool::StoredEntry> factory = Factory(*map, modifier);
     const auto factoryOf = [&factory](UINT key) -> const keymap_tool::StoredEntry* {
         const auto found = std::find_if(factory.begin(), factory.end(), [key](const keymap_tool::StoredEntry& entry) {
             return (entry.key & JOGKEY_CODEMASK) == key;
@@ -595,23 +615,47 @@ void ShortcutsDialog::RefreshAssignments(std::optional<UINT> selectKey)
         m_rows.push_back(Row{now.key, now.cmd, now.owner, same ? Origin::Factory : Origin::User,
                              stored != nullptr && stored->cmd != now.cmd ? stored->cmd : 0});
     }
+    const auto held = [this](UINT key) {
+        return std::any_of(m_rows.begin(), m_rows.end(), [key](const Row& row) { return row.key == key; });
+    };
+    // A removal entry fires nothing, so the lookup above never lists it.
+    for (const UINT key : Edits().Removed(map->family, map->name, modifier)) {
+        if (!held(key)) {
+            const keymap_tool::StoredEntry* stored = factoryOf(key);
+            m_rows.push_back(Row{key, 0, stored != nullptr ? kmtools::FromCodePage1252(stored->owner) : WideString(),
+                                 Origin::Removed, stored != nullptr ? stored->cmd : 0});
+        }
+    }
     for (const keymap_tool::StoredEntry& stored : factory) {
         const UINT key = stored.key & JOGKEY_CODEMASK;
-        const bool held = std::any_of(m_rows.begin(), m_rows.end(), [key](const Row& row) { return row.key == key; });
-        if (!held) {
-            m_rows.push_back(Row{key, stored.cmd, kmtools::FromCodePage1252(stored.owner), Origin::RemovedFactory, 0});
+        if (!held(key) && stored.cmd != 0) {
+            m_rows.push_back(
+                Row{key, 0, kmtools::FromCodePage1252(stored.owner), Origin::NewInFactory, stored.cmd});
         }
     }
     std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
     std::optional<std::size_t> selected;
     for (const Row& row : m_rows) {
-        std::string origin = row.origin == Origin::Factory ? "factory" : "user";
-        if (row.origin == Origin::RemovedFactory) {
-            origin = "factory, removed";
-        } else if (row.factoryCmd != 0) {
+        std::string origin;
+        switch (row.origin) {
+        case Origin::Factory:
+            origin = "factory";
+            break;
+        case Origin::User:
+            origin = "user";
+            break;
+        case Origin::Removed:
+            origin = "removed";
+            break;
+        case Origin::NewInFactory:
+            origin = "new in the factory (" + Hex4(row.factoryCmd) + ")";
+            break;
+        }
+        if (row.factoryCmd != 0 && row.origin != Origin::NewInFactory) {
             origin += " (factory " + Hex4(row.factoryCmd) + ")";
         }
-        const std::string cmd = row.origin == Origin::RemovedFactory ? "(" + Hex4(row.cmd) + ")" : Hex4(row.cmd);
+        // Only a key that fires shows a command in the command column.
+        const std::string cmd = row.cmd != 0 ? Hex4(row.cmd) : "none";
         const WideString text = Widen(KeyName(map->family, modifier, row.key) + "\t" + cmd + "\t") + row.owner +
                                 Widen("\t" + origin);
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -633,7 +677,20 @@ void ShortcutsDialog::OnAssignmentSelected()
     }
     const Row& row = m_rows[static_cast<std::size_t>(index)];
     SetField(kKey, PlainKeyName(map->family, row.key));
-    SetField(kCommand, Hex4(row.cmd));
+    // For a key that fires nothing, the factory's command: Set brings it back.
+    const UINT cmd = row.cmd != 0 ? row.cmd : row.factoryCmd;
+    SetField(kCommand, cmd != 0 ? Hex4(cmd) : "");
+    const std::string chord = KeyName(map->family, CurrentModifier(), row.key);
+    if (row.origin == Origin::Removed) {
+        const std::string factory =
+            row.factoryCmd != 0 ? " and keeps the factory's " + Hex4(row.factoryCmd) + " from coming back" : "";
+        SetStatus(chord + " is removed: its removal entry fires nothing" + factory + ". Set gives it a command.");
+    } else if (row.origin == Origin::NewInFactory) {
+        SetStatus(chord + " is new in the factory, not in your copy: your list of the combination was made before "
+                  "the factory assigned it " + Hex4(row.factoryCmd) + ", so it fires nothing. Set takes it in.");
+    } else {
+        SetStatus("");
+    }
     SetField(kOwner, kmtools::ToUtf8(row.owner));
 }
 
@@ -747,8 +804,10 @@ void ShortcutsDialog::OnSet()
         return;
     }
     if (map->family == Family::Jog) {
-        m_sessionJogKeys.insert(key);
+        Edits().NoteJogKey(key);
     }
+    // The assignment took the place of a removal entry of the key, if any.
+    Edits().Unmark(map->family, map->name, modifier, key);
     Touch(*map);
     RefreshAssignments(key);
     std::string status = chord + " now fires " + Hex4(*cmd);
@@ -775,6 +834,11 @@ UINT ShortcutsDialog::TopLayerCommand(const KeyMapItem& map, UINT modifier, UINT
     return top == m_keyMaps.end() ? 0 : manager.GetCmdFromVKeyCode(top->name.c_str(), modifier, key, nullptr, 0);
 }
 
+// A key that the factory assigns under the combination gets a removal entry
+// (command 0), so that it stays removed after a save: without an entry the
+// factory's key would come back whenever the user's list of the combination
+// is empty. So does the last key of a combination whose factory list is not
+// empty. Any other key the user set leaves the key map.
 void ShortcutsDialog::OnRemove()
 {
     const KeyMapItem* map = Current();
@@ -784,13 +848,38 @@ void ShortcutsDialog::OnRemove()
         return;
     }
     const std::string chord = KeyName(map->family, modifier, key);
-    if (Manager(map->family).RemoveCmdAtVKey(map->name.c_str(), modifier, key) != 1) {
-        SetStatus(chord + " has no assignment to remove.");
+    CBaseKeyMapManager& manager = Manager(map->family);
+    std::array<WCHAR, kOwnerCapacity> owner{};
+    const UINT cmd = manager.GetCmdFromVKeyCode(map->name.c_str(), modifier, key, map->layer ? owner.data() : nullptr,
+                                                map->layer ? kOwnerCapacity : 0);
+    owner.back() = 0;
+    if (cmd == 0) {
+        SetStatus(Edits().IsRemoved(map->family, map->name, modifier, key) ? chord + " is removed already."
+                                                                            : chord + " has no assignment to remove.");
         return;
+    }
+    const std::vector<keymap_tool::StoredEntry> factory = Factory(*map, modifier);
+    const bool factoryKey = std::any_of(factory.begin(), factory.end(), [key](const keymap_tool::StoredEntry& entry) {
+        return (entry.key & JOGKEY_CODEMASK) == key && entry.cmd != 0;
+    });
+    const bool lastKey =
+        Probe(*map, {modifier}).size() == 1 && Edits().Removed(map->family, map->name, modifier).empty();
+    const bool entryStays = factoryKey || (lastKey && !factory.empty());
+    const int removed = entryStays ? manager.SetKeyCode(map->name.c_str(), modifier,
+                                                        map->layer ? owner.data() : nullptr, key, 0)
+                                   : manager.RemoveCmdAtVKey(map->name.c_str(), modifier, key);
+    if (removed != 1) {
+        SetStatus("The key mapper refused to remove " + chord + ".");
+        return;
+    }
+    if (entryStays) {
+        Edits().MarkRemoved(map->family, map->name, modifier, key);
     }
     Touch(*map);
     RefreshAssignments(key);
-    SetStatus(chord + " is no longer assigned (not saved yet: Alt+V saves).");
+    SetStatus(chord + " is removed" +
+              (entryStays ? "; its removal entry keeps the factory's keys from coming back" : "") +
+              " (not saved yet: Alt+V saves).");
 }
 
 void ShortcutsDialog::OnRestore()
@@ -799,40 +888,83 @@ void ShortcutsDialog::OnRestore()
     if (map == nullptr) {
         return;
     }
-    Manager(map->family).RestoreFactorySettings(map->name.c_str());
+    m_host.RestoreFactory(map->family, map->name);
+    Edits().AdoptFactory(m_stored, map->family, map->name);
     Touch(*map);
     RefreshAssignments();
     SetStatus("The factory assignments are back (not saved yet: Alt+V saves).");
 }
 
+const KeyMapItem* ShortcutsDialog::Find(Family family, const WideString& name) const
+{
+    const auto found = std::find_if(m_keyMaps.begin(), m_keyMaps.end(), [&](const KeyMapItem& map) {
+        return map.family == family && map.name == name;
+    });
+    return found == m_keyMaps.end() ? nullptr : &*found;
+}
+
+// What a failed save's error means to the user.
+std::string SaveErrorText(DWORD error)
+{
+    switch (error) {
+    case ERROR_TIMEOUT:
+        return "another program holds the settings lock and did not give it up in time";
+    case ERROR_READ_FAULT:
+        return "the settings could not be read, so the key map was not written over them";
+    default:
+        return "the settings could not be written (error " + std::to_string(error) + ")";
+    }
+}
+
+bool ShortcutsDialog::SaveOne(const KeyMapItem& map, std::vector<std::string>& changedOnReload)
+{
+    const std::vector<UINT> modifiers = keymap_tool::ModifierIndices(map.family);
+    const std::vector<Assignment> before = Probe(map, modifiers);
+    const auto removedBefore = Edits().RemovedOf(map.family, map.name);
+    const std::string title = kmtools::ToUtf8(map.title.empty() ? map.name : map.title);
+    SetLastError(ERROR_SUCCESS);
+    Manager(map.family).SaveKeyMaps(map.name.c_str());
+    if (const DWORD error = GetLastError(); error != ERROR_SUCCESS) {
+        m_host.Log("save failed " + title + ": error " + std::to_string(error));
+        SetStatus("Not saved: " + SaveErrorText(error) + ". " + title +
+                  " keeps its changes here; Save again (Alt+V) to write them.");
+        return false;
+    }
+    Edits().Saved(map.family, map.name);
+    // The reloaded key map is what the host's next start loads: it tells
+    // whether the settings kept every change.
+    m_host.ReloadKeyMap(map.family, map.name);
+    ReadStoredLists();
+    Edits().AdoptLoaded(m_stored, map.family, map.name);
+    if (Probe(map, modifiers) != before || Edits().RemovedOf(map.family, map.name) != removedBefore) {
+        changedOnReload.push_back(title);
+    }
+    return true;
+}
+
 // Saves each changed key map and loads it again, as the host's next start
-// will: the settings store reports nothing back, so only the reloaded key
-// map shows whether the settings kept every change. A combination left
-// without entries, for one, takes the factory's list again.
+// will. Nothing is written after a load that could not read the settings,
+// and the first save that fails stops the rest, which keep their changes.
 void ShortcutsDialog::OnSave()
 {
+    const auto touched = Edits().Touched();
     std::vector<std::string> changedOnReload;
-    for (const auto& touched : m_touched) {
-        const Family family = touched.first;
-        const WideString& name = touched.second;
-        const auto found = std::find_if(m_keyMaps.begin(), m_keyMaps.end(), [&](const KeyMapItem& map) {
-            return map.family == family && map.name == name;
-        });
-        if (found == m_keyMaps.end()) {
+    std::size_t saved = 0;
+    if (RefusedAfterUnreadLoad(saved)) {
+        return;
+    }
+    for (const auto& [family, name] : touched) {
+        const KeyMapItem* map = Find(family, name);
+        if (map == nullptr) {
             continue;
         }
-        CBaseKeyMapManager& manager = Manager(family);
-        const std::vector<UINT> modifiers = keymap_tool::ModifierIndices(family);
-        const std::vector<Assignment> before = Probe(*found, modifiers);
-        manager.SaveKeyMaps(name.c_str());
-        manager.ReloadKeyMaps(name.c_str());
-        if (Probe(*found, modifiers) != before) {
-            changedOnReload.push_back(kmtools::ToUtf8(found->title.empty() ? name : found->title));
+        // The reload of a key map saved before may have met unreadable settings.
+        if (RefusedAfterUnreadLoad(saved) || !SaveOne(*map, changedOnReload)) {
+            RefreshAssignments();
+            return;
         }
+        ++saved;
     }
-    const std::size_t count = m_touched.size();
-    m_touched.clear();
-    ReadStoredLists();
     RefreshAssignments();
     m_host.Log("saved");
     if (!changedOnReload.empty()) {
@@ -841,11 +973,24 @@ void ShortcutsDialog::OnSave()
             names += (names.empty() ? "" : ", ") + name;
         }
         SetStatus("Saved, but the settings did not keep every change of " + names +
-                  " (a combination without entries takes the factory's again); the list shows what they kept.");
+                  "; the list shows what they kept.");
         return;
     }
-    SetStatus(count == 0 ? "Nothing changed since the last save." : "Saved to " +
+    SetStatus(saved == 0 ? "Nothing changed since the last save." : "Saved to " +
               kmtools::Utf8Path(m_host.Folder().UserFile()) + ".");
+}
+
+bool ShortcutsDialog::RefusedAfterUnreadLoad(std::size_t saved)
+{
+    if (m_host.SavingAllowed()) {
+        return false;
+    }
+    m_host.Log("save refused: the key maps loaded without reading all settings");
+    SetStatus("Not saved: the settings could not be read when the key maps loaded, so a save could write over "
+              "assignments they never saw. " +
+              std::string(saved == 0 ? "Nothing was written" : "The rest of the changes were not written") +
+              "; restart the host once the settings can be read.");
+    return true;
 }
 
 std::string ShortcutsDialog::FieldText(int id) const
@@ -864,8 +1009,6 @@ void ShortcutsDialog::SetField(int id, const std::string& text)
 }
 
 void ShortcutsDialog::SetStatus(const std::string& text) { SetField(kStatus, text); }
-
-void ShortcutsDialog::Touch(const KeyMapItem& map) { m_touched.emplace(map.family, map.name); }
 
 }  // namespace shortcuts_dialog_detail
 

@@ -5,7 +5,12 @@
 //
 // It works on the host's own manager objects, so that every change is in
 // effect in the main window at once; Save writes the key maps changed since
-// the dialog opened to the user's settings and logs "saved".
+// the last save to the user's settings and logs "saved". Remove of a key the
+// factory assigns leaves a removal entry in its place, listed as "removed",
+// so that the factory's key stays off after a save. Save refuses ("save
+// refused") while the host holds key maps loaded from unreadable settings,
+// and tells a save that failed ("save failed"), whose changes then wait for
+// the next Save.
 //
 // Keys (all in the dialog): Alt+Y key maps, Alt+M modifier combination,
 // Alt+A assignments, Alt+K key, Alt+P press the new key (the next key pressed
