@@ -217,9 +217,12 @@ private:
         }
         const KeyMapState factory = FactoryState(m_host, family, keyMap.name);
         std::set<KeySlot> keys;
+        // The combinations that the file's entries name, also those refused
+        // for another fault, which is reported instead.
+        std::set<UINT> named;
         for (std::size_t index = 0; index < assignments->size(); ++index) {
             const std::string at = where + "/assignments/" + std::to_string(index);
-            std::optional<Entry> entry = ReadEntry((*assignments)[index], at, family, keyMap.name);
+            std::optional<Entry> entry = ReadEntry((*assignments)[index], at, family, keyMap.name, named);
             if (!entry) {
                 continue;
             }
@@ -243,34 +246,31 @@ private:
             }
             keyMap.keys.emplace(slot, std::move(entry->state));
         }
-        ExpectFactoryCombinations(keyMap, factory, where, family);
+        ExpectFactoryCombinations(keyMap.name, named, factory, where, family);
         return keyMap;
     }
 
     // A combination whose own list is empty takes the factory's list, so a
     // key map cannot be left without any entry under modifiers that the
     // factory's list fills; a removal entry keeps such a combination empty.
-    void ExpectFactoryCombinations(const ImportedKeyMap& keyMap, const KeyMapState& factory, const std::string& where,
-                                   Family family)
+    void ExpectFactoryCombinations(const std::string& keyMap, const std::set<UINT>& named, const KeyMapState& factory,
+                                   const std::string& where, Family family)
     {
-        std::set<UINT> filled;
-        for (const auto& [slot, state] : keyMap.keys) {
-            filled.insert(slot.first);
-        }
         std::set<UINT> reported;
         for (const auto& [slot, state] : factory) {
-            if (filled.count(slot.first) == 0 && reported.insert(slot.first).second) {
+            if (named.count(slot.first) == 0 && reported.insert(slot.first).second) {
                 const std::string modifiers =
                     ModifiersOf(KeyName(family, slot.first, slot.second), KeyName(family, 0, slot.second));
                 Problem(where + "/assignments", "empty-combination",
-                        keyMap.name + " has no key under the modifiers '" + (modifiers.empty() ? "none" : modifiers) +
+                        keyMap + " has no key under the modifiers '" + (modifiers.empty() ? "none" : modifiers) +
                             "', whose factory list would then come back; keep one of them, or list the factory's " +
                             "keys there with \"removed\": true");
             }
         }
     }
 
-    std::optional<Entry> ReadEntry(const json& value, const std::string& at, Family family, const std::string& keyMap)
+    std::optional<Entry> ReadEntry(const json& value, const std::string& at, Family family, const std::string& keyMap,
+                                   std::set<UINT>& named)
     {
         if (!value.is_object()) {
             Problem(at, "bad-assignment", "an assignment must be an object");
@@ -278,6 +278,9 @@ private:
         }
         Entry entry{};
         bool sound = ReadKey(value, at, family, entry.chord);
+        if (sound) {
+            named.insert(ModifierIndex(entry.chord));
+        }
         const auto removed = value.find("removed");
         const auto command = value.find("command");
         const auto owner = value.find("owner");
