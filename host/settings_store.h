@@ -16,7 +16,10 @@ class KMHOST_API CSiteManager {
 public:
     // Reads one value. Kind 0 delivers a DWORD (nSize at least 4); kind 1 a
     // NUL-terminated text of at most nSize / 2 characters, cut to fit. Non-zero
-    // when the value was delivered. dwFlags, pszLocation and the last two
+    // when the value was delivered. On 0, GetLastError() tells an absent value
+    // (ERROR_FILE_NOT_FOUND: no file, section or value) from a settings file
+    // that is there but could not be read (another error, ERROR_READ_FAULT),
+    // whose values are unknown rather than absent. dwFlags, pszLocation and the last two
     // arguments are accepted for the host's own callers and not interpreted.
     static LONG ReadSetting(DWORD dwScope, DWORD dwFlags, const WCHAR* pszLocation,
                             const WCHAR* pszSection, const WCHAR* pszName, DWORD dwKind,

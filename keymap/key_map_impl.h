@@ -12,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -19,6 +20,7 @@
 
 #include "host/class_library.h"
 #include "host/settings_store.h"
+#include "host/utility_library.h"
 #include "keymap/base_key_map.h"
 #include "keymap/command_values.h"
 #include "keymap/modifier_combination.h"
@@ -42,13 +44,19 @@ constexpr DWORD kMaxStoredCount = 65536;
 // "KEYBOARD_Editor"). A null name counts as empty.
 WideString SectionName(const WCHAR* prefix, const WCHAR* keyMapName);
 
-// Clears the profile cache, then writes the list value (for a count of 0 the
-// list value is deleted) and, once the store holds it, the count value. The
-// count goes last so that a list the store cannot take never leaves behind a
-// count that promises it: the table then stays as it was stored. A failed
-// write reaches the host's trace; false when one failed. Reads go through the
-// settings reader (settings/section_reader.h).
+// Clears the profile cache, then writes the count value and the list value
+// (for a count of 0 the list value is deleted) in the order that keeps the
+// table readable as the old one or the new one between the two writes: the
+// loader takes at most count entries of the list, and a count of 0 reads the
+// factory's list instead. So the count goes first for a table that grows from
+// a stored count other than 0, or that becomes empty; the list goes first
+// otherwise. A failed step reaches the host's trace and leaves the store's
+// error as the last error; false when the table was not saved.
 bool WriteStoredTable(const WideString& section, const WCHAR* valueName, DWORD count, const WideString& list);
+
+// Whether a table saved with newCount entries over storedCount writes its
+// count before its list (see WriteStoredTable).
+bool CountGoesFirst(DWORD storedCount, DWORD newCount);
 
 // The last step of every key map's dispatch. For a command other than 0: asks
 // whether it is checked, fires it in module with the toggle value 0 when
@@ -88,6 +96,7 @@ public:
     void RestoreFactorySettings() override
     {
         CResourceScope resources(LibraryModuleHandle());
+        m_unread.fill(false);  // the factory's tables are what a save is now to write
         for (UINT modifier = 0; modifier < kModifierCount; ++modifier) {
             TableAt(modifier).RemoveAll();
         }
@@ -114,7 +123,19 @@ public:
             settings::SectionReader user(SETTINGS_SCOPE_CURRENT_USER, userSection.c_str());
             std::optional<settings::SectionReader> factory;
             for (UINT modifier = 0; modifier < kModifierCount; ++modifier) {
-                if (LoadFrom(user, modifier, TableAt(modifier)) == 0) {
+                const unsigned failuresBefore = user.Failures();
+                const int loaded = LoadFrom(user, modifier, TableAt(modifier));
+                // A table whose stored values could not be read is the user's
+                // all the same: the factory's list must not stand in for it,
+                // nor may a save write over what the load never saw.
+                m_unread[modifier] = user.Failures() != failuresBefore;
+                if (m_unread[modifier]) {
+                    TraceTable(TEXT("Load Key Map [%s] %s: the user's table could not be read; it keeps what it ")
+                                   TEXT("held and is not saved until it loads\r\n"),
+                               userSection, modifier);
+                    continue;
+                }
+                if (loaded == 0) {
                     if (!factory) {
                         factory.emplace(SETTINGS_SCOPE_ALL_USERS, factorySection.c_str());
                     }
@@ -123,17 +144,18 @@ public:
             }
         } catch (const std::bad_alloc&) {
             // No section names: nothing is loaded, as for a store that cannot be read.
+            m_unread.fill(true);
         }
     }
 
+    // Leaves GetLastError() ERROR_SUCCESS when every table was written, else
+    // the error of the first that was not: the store's, or ERROR_READ_FAULT
+    // for a table left as stored because its load could not read it. Stops
+    // at the first table the store failed.
     void SaveKeyMap() override
     {
-        CResourceScope resources(LibraryModuleHandle());
-        for (UINT modifier = 0; modifier < kModifierCount; ++modifier) {
-            if (SaveTable(m_strName.c_str(), modifier, TableAt(modifier)) == 0) {
-                return;
-            }
-        }
+        const DWORD error = SaveTables();
+        SetLastError(error);
     }
 
     UINT DispatchKey(KeyDispatchInfo* pInfo) override
@@ -234,6 +256,41 @@ protected:
     Table& TableAt(UINT modifier) { return static_cast<Table&>(*m_arTables[modifier]); }
 
 private:
+    DWORD SaveTables()
+    {
+        CResourceScope resources(LibraryModuleHandle());
+        DWORD firstError = ERROR_SUCCESS;
+        for (UINT modifier = 0; modifier < kModifierCount; ++modifier) {
+            if (m_unread[modifier]) {
+                try {
+                    TraceTable(TEXT("Save Key Map [%s] %s: not written, the table could not be read when it ")
+                                   TEXT("loaded; its stored values stay as they are\r\n"),
+                               SectionName(Family::kUserSectionPrefix, m_strName.c_str()), modifier);
+                } catch (const std::bad_alloc&) {
+                    // The trace goes without its line; the table is still left as stored.
+                }
+                firstError = firstError != ERROR_SUCCESS ? firstError : ERROR_READ_FAULT;
+                continue;
+            }
+            SetLastError(ERROR_SUCCESS);
+            if (SaveTable(m_strName.c_str(), modifier, TableAt(modifier)) == 0) {
+                const DWORD error = GetLastError();
+                return firstError != ERROR_SUCCESS ? firstError
+                                                   : (error != ERROR_SUCCESS ? error : ERROR_NOT_ENOUGH_MEMORY);
+            }
+        }
+        return firstError;
+    }
+
+    void TraceTable(const WCHAR* format, const WideString& section, UINT modifier) const
+    {
+        WCHAR valueName[KM_MODULE_NAME_CAPACITY] = {};
+        GetModifierName(modifier, valueName);
+        const DWORD error = GetLastError();
+        wPrintf(10, 2, format, section.c_str(), valueName);
+        SetLastError(error);
+    }
+
     int LoadSingle(DWORD scope, const WCHAR* prefix, const WCHAR* pszName, UINT nModifier, Table& table)
     {
         try {
@@ -287,6 +344,10 @@ private:
             list.remove_prefix(entry->length);
         }
     }
+
+    // Tables whose load failed to read the user's stored values; set and
+    // cleared by each LoadKeyMap, cleared by RestoreFactorySettings.
+    std::array<bool, kModifierCount> m_unread{};
 
     static WideString ListText(const Table& table)
     {

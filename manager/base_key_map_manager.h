@@ -63,6 +63,13 @@ public:
     virtual void ReloadKeyMaps(const WCHAR* pszModule) = 0;
 
     // Writes the named key map to the user's settings; null: every key map.
+    // Afterwards GetLastError() is ERROR_SUCCESS when every table was
+    // written, else the error of the first that was not (the store's, e.g.
+    // ERROR_TIMEOUT for a lock another program kept; ERROR_READ_FAULT for a
+    // table left as stored because its load could not read it). After a
+    // timeout the remaining key maps are not saved, without waiting again.
+    // Each table's stored values read as the old or the new table at every
+    // moment of the save, also for readers that take no lock.
     virtual void SaveKeyMaps(const WCHAR* pszModule) = 0;
 
     // Replaces the named key map's assignments by the factory ones, in memory

@@ -358,7 +358,21 @@ void CKeyMapManagerImpl<Family>::ReloadKeyMaps(const WCHAR* pszModule)
 template <class Family>
 void CKeyMapManagerImpl<Family>::SaveKeyMaps(const WCHAR* pszModule)
 {
-    detail::ForNamedOrAll(s_list, pszModule, [](CBaseKeyMap& keyMap) { keyMap.SaveKeyMap(); });
+    // A lock that another program keeps would cost each key map the store's
+    // whole wait: after the first timeout the rest fail at once, unsaved.
+    DWORD firstError = ERROR_SUCCESS;
+    detail::ForNamedOrAll(s_list, pszModule, [&firstError](CBaseKeyMap& keyMap) {
+        if (firstError == ERROR_TIMEOUT) {
+            return;
+        }
+        keyMap.SaveKeyMap();
+        const DWORD error = GetLastError();
+        firstError = firstError != ERROR_SUCCESS ? firstError : error;
+        if (error == ERROR_TIMEOUT) {
+            firstError = ERROR_TIMEOUT;
+        }
+    });
+    SetLastError(firstError);
 }
 
 template <class Family>

@@ -13,6 +13,17 @@ typedef int (*RefHostCommandHandler)(void* pContext, const WCHAR* pszModule, UIN
 // Receives every formatted trace line with the channel and level given to wPrintf.
 typedef void (*RefHostTraceSink)(void* pContext, UINT nChannel, UINT nLevel, const WCHAR* pszLine);
 
+// The file calls of the reference host's settings store that a failure test
+// can make fail.
+typedef enum RefHostFileCall {
+    REFHOST_FILE_READ = 1,     // reading a whole settings file
+    REFHOST_FILE_REPLACE = 2,  // replacing a settings file with its new text
+} RefHostFileCall;
+
+// Asked before each such call with the file's path: FALSE makes the call fail
+// as a failure on disk would, before it touches the disk.
+typedef BOOL (*RefHostFileFaultHook)(void* pContext, RefHostFileCall call, const WCHAR* pszPath);
+
 extern "C" {
 
 // Installs the command handler (null: fired commands go nowhere, result 0).
@@ -26,6 +37,17 @@ KMHOST_API void RefHost_SetFocusModule(const WCHAR* pszModule);
 
 // Installs the trace sink (null: trace lines go nowhere).
 KMHOST_API void RefHost_SetTraceSink(RefHostTraceSink pfnSink, void* pContext);
+
+// The number of settings reads since the process started that failed because
+// a settings file was there but could not be read (ReadSetting then gives 0
+// with GetLastError() ERROR_READ_FAULT; an absent value gives
+// ERROR_FILE_NOT_FOUND). A program that compares it before and after loading
+// key maps knows whether they hold what the files hold: when it changed, a
+// save could write over assignments the load never saw.
+KMHOST_API DWORD RefHost_SettingsReadFailures(void);
+
+// Installs the hook for failure tests (null: every file call goes ahead).
+KMHOST_API void RefHost_SetFileFaultHook(RefHostFileFaultHook pfnHook, void* pContext);
 
 // Forgets commands' checked states, the focus, the handler and the sink.
 KMHOST_API void RefHost_Reset(void);

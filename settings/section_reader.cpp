@@ -17,7 +17,26 @@ namespace {
 // Store flags and location of every key map read; both are the store's alone.
 constexpr DWORD kReadFlags = 0xFC00;
 
+// Whether a read that gave 0 failed, by the last error the store left.
+bool FailedRatherThanAbsent(DWORD error) noexcept
+{
+    return error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
+           error != ERROR_INVALID_PARAMETER;  // a name the store cannot hold names no value
+}
+
 }  // namespace
+
+bool SectionReader::ReadStored(const WCHAR* valueName, DWORD kind, void* buffer, DWORD size) noexcept
+{
+    SetLastError(ERROR_SUCCESS);
+    if (XReadSetting(m_scope, kReadFlags, nullptr, m_section, valueName, kind, buffer, size) != 0) {
+        return true;
+    }
+    if (FailedRatherThanAbsent(GetLastError())) {
+        ++m_failures;
+    }
+    return false;
+}
 
 SectionReader::SectionReader(DWORD scope, const WCHAR* section) noexcept : m_scope(scope), m_section(section)
 {
@@ -52,8 +71,7 @@ std::optional<DWORD> SectionReader::Number(const WCHAR* valueName) noexcept
         return cached.value ? std::optional<DWORD>(stored_format::ReadStoredNumber(*cached.value)) : std::nullopt;
     }
     DWORD number = 0;
-    if (XReadSetting(m_scope, kReadFlags, nullptr, m_section, valueName, SETTINGS_KIND_NUMBER, &number,
-                     sizeof(number)) == 0) {
+    if (!ReadStored(valueName, SETTINGS_KIND_NUMBER, &number, sizeof(number))) {
         return std::nullopt;
     }
     return number;
@@ -73,12 +91,12 @@ std::optional<std::basic_string_view<WCHAR>> SectionReader::StoredText(const WCH
                 .swap(buffer);
         }
     } catch (...) {
-        return std::nullopt;  // as a list that cannot be read
+        ++m_failures;  // the list is there or not; either way it was not read
+        return std::nullopt;
     }
     buffer[0] = 0;
     const auto bytes = static_cast<DWORD>(capacity * sizeof(WCHAR));
-    if (XReadSetting(m_scope, kReadFlags, nullptr, m_section, valueName, SETTINGS_KIND_TEXT, buffer.data(), bytes) ==
-        0) {
+    if (!ReadStored(valueName, SETTINGS_KIND_TEXT, buffer.data(), bytes)) {
         return std::nullopt;
     }
     // Whatever the reader delivered, the text ends within the capacity.

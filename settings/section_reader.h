@@ -26,6 +26,12 @@ public:
     // The number value of valueName (kind 0), or nothing when it is not read.
     std::optional<DWORD> Number(const WCHAR* valueName) noexcept;
 
+    // How many reads of this reader failed rather than found nothing: the
+    // store could not read its file (it said so in the last error), or memory
+    // ran out. What such a read was to give is unknown, not absent. A store
+    // that leaves the last error clear is taken at its word: absent.
+    unsigned Failures() const noexcept { return m_failures; }
+
     // Hands the text value of valueName (kind 1), as read into a buffer of
     // capacity characters (cut to capacity - 1), to take: a std::string_view
     // of code page 1252 bytes when the cache answered, a wide view otherwise.
@@ -61,8 +67,12 @@ private:
     Cached FromCache(const WCHAR* valueName, std::string_view suffix) noexcept;
     std::optional<std::basic_string_view<WCHAR>> StoredText(const WCHAR* valueName, std::size_t capacity) noexcept;
 
+    // XReadSetting for the reader's section, counting a failed read.
+    bool ReadStored(const WCHAR* valueName, DWORD kind, void* buffer, DWORD size) noexcept;
+
     DWORD m_scope;
     const WCHAR* m_section;
+    unsigned m_failures = 0;
     bool m_answering = false;          // the cache answers every read of the section
     std::optional<BodyIndex> m_body;   // while answering: the section's body, if the file has it
 };

@@ -2,6 +2,8 @@
 // UTF-8, with '\\' read as '/'.
 #include "refhost/file_system.h"
 
+#include "refhost/file_faults.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -187,6 +189,9 @@ struct ExclusiveFileLock::Handle {
 
 std::optional<std::string> ReadWholeFile(const WideString& path)
 {
+    if (!FileCallGoesAhead(FileCall::Read, path)) {
+        return std::nullopt;
+    }
     const std::string native = NativePath(path);
     if (native.empty()) {
         return std::nullopt;
@@ -284,6 +289,9 @@ ExclusiveFileLock::~ExclusiveFileLock() = default;
 
 bool ReplaceFileAtomically(const WideString& path, std::string_view bytes)
 {
+    if (!FileCallGoesAhead(FileCall::Replace, path)) {
+        return false;
+    }
     const std::optional<std::string> target = FinalTarget(NativePath(path));
     if (!target) {
         return false;

@@ -66,6 +66,12 @@ const IniDocument& SettingsFile::Current()
     return Look().document;
 }
 
+const IniDocument* SettingsFile::CurrentIfReadable()
+{
+    const Snapshot& seen = Look();
+    return seen.readable ? &seen.document : nullptr;
+}
+
 WideString SettingsFile::LockPath() const
 {
     return m_path + TEXT(".lock");

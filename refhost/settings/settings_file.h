@@ -41,6 +41,10 @@ public:
     // when it has changed.
     const IniDocument& Current();
 
+    // As Current, or null when the file is there but could not be read: its
+    // values are then unknown, which is not the same as absent.
+    const IniDocument* CurrentIfReadable();
+
     // Applies edit to the file as it is on disk now and replaces the file
     // atomically when the text changes, under the lock (the held one, else one
     // taken for this change). A change that the file holds already costs a

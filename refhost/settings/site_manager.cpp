@@ -15,6 +15,7 @@
 
 #include "host/session.h"
 #include "host/utility_library.h"
+#include "refhost/reference_host.h"
 #include "refhost/settings/code_page_1252.h"
 #include "refhost/settings/setting_value_codec.h"
 #include "refhost/settings/store_state.h"
@@ -137,17 +138,26 @@ FileResult ResultOf(const std::optional<FileResult>& result)
     return result ? *result : Refused();
 }
 
-bool Read(DWORD scope, const WCHAR* section, const WCHAR* name, DWORD kind, void* buffer, DWORD size)
+// How a read ended: a value that is not there differs from one that could
+// not be read, which a caller must not take for absent.
+enum class ReadResult { Delivered, Absent, Unreadable };
+
+ReadResult Read(DWORD scope, const WCHAR* section, const WCHAR* name, DWORD kind, void* buffer, DWORD size)
 {
     const std::optional<ValueAddress> address = AddressOf(section, name, kind);
     if (!address || buffer == nullptr || !BufferCanHold(kind, size)) {
-        return false;
+        return ReadResult::Absent;
     }
     return WithSettingsFile(scope, [&](SettingsFile& file) {
-               const std::optional<std::string_view> value = file.Current().FindValue(address->section, address->key);
-               return value && DeliverValue(kind, *value, buffer, size);
+               const IniDocument* document = file.CurrentIfReadable();
+               if (document == nullptr) {
+                   ++TheStoreState().readFailures;  // the store's mutex is held here
+                   return ReadResult::Unreadable;
+               }
+               const std::optional<std::string_view> value = document->FindValue(address->section, address->key);
+               return value && DeliverValue(kind, *value, buffer, size) ? ReadResult::Delivered : ReadResult::Absent;
            })
-        .value_or(false);
+        .value_or(ReadResult::Absent);
 }
 
 FileResult Write(DWORD scope, const WCHAR* section, const WCHAR* name, DWORD kind, const void* data, DWORD size)
@@ -238,9 +248,19 @@ LONG CSiteManager::ReadSetting(DWORD dwScope, DWORD /*dwFlags*/, const WCHAR* /*
                                DWORD nSize, DWORD* /*pReserved*/, DWORD /*nReserved*/)
 {
     try {
-        return Read(dwScope, pszSection, pszName, dwKind, pBuffer, nSize) ? 1 : 0;
-    } catch (...) {
+        switch (Read(dwScope, pszSection, pszName, dwKind, pBuffer, nSize)) {
+        case ReadResult::Delivered:
+            return 1;
+        case ReadResult::Absent:
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return 0;
+        case ReadResult::Unreadable:
+            SetLastError(ERROR_READ_FAULT);
+            return 0;
+        }
         return 0;
+    } catch (...) {
+        return OutOfMemory();
     }
 }
 
@@ -295,5 +315,16 @@ void CSiteManager::SetBasePath(const WCHAR* pszFolder)
         state.basePath = std::move(folder);
     } catch (...) {
         // Out of memory: the base folder stays as it was.
+    }
+}
+
+DWORD RefHost_SettingsReadFailures(void)
+{
+    try {
+        StoreState& state = TheStoreState();
+        const std::lock_guard<std::mutex> guard(state.mutex);
+        return state.readFailures;
+    } catch (...) {
+        return 0;  // the mutex could not be taken: nothing is known to have failed
     }
 }

@@ -30,6 +30,9 @@ struct StoreState {
         SettingsFile* file = nullptr;
     };
     std::map<DWORD, RecentFile> recent;
+    // Reads that failed because a settings file was there but could not be
+    // read, since the process started.
+    DWORD readFailures = 0;
 
     // The file in folder, created on first use. Call with mutex held.
     SettingsFile& FileIn(const WideString& folder);

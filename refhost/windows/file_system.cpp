@@ -1,6 +1,8 @@
 // The reference host's file layer over the system's wide-character calls.
 #include "refhost/file_system.h"
 
+#include "refhost/file_faults.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -155,6 +157,9 @@ struct ExclusiveFileLock::Handle {
 
 std::optional<std::string> ReadWholeFile(const WideString& path)
 {
+    if (!FileCallGoesAhead(FileCall::Read, path)) {
+        return std::nullopt;
+    }
     FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen()) {
@@ -243,6 +248,9 @@ ExclusiveFileLock::~ExclusiveFileLock() = default;
 
 bool ReplaceFileAtomically(const WideString& path, std::string_view bytes)
 {
+    if (!FileCallGoesAhead(FileCall::Replace, path)) {
+        return false;
+    }
     const std::optional<WideString> target = FinalTarget(path);
     if (!target) {
         return false;

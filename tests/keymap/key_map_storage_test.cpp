@@ -243,8 +243,9 @@ TEST_F(KeyMapStorageTest, ATableTheStoreCannotWriteKeepsItsStoredCountAndTellsTh
     std::vector<std::string> saveLines;
     std::copy_if(trace.begin(), trace.end(), std::back_inserter(saveLines),
                  [](const std::string& line) { return line.find("Save Key Map") != std::string::npos; });
-    EXPECT_THAT(saveLines, ::testing::ElementsAre("10,2 Save Key Map [KEYBOARD_Editor] NONE: the list was not "
-                                                  "written, the table stays as it was stored\r\n"));
+    // The store cannot even read what stands there, so nothing is written.
+    EXPECT_THAT(saveLines, ::testing::ElementsAre("10,2 Save Key Map [KEYBOARD_Editor] NONE: the stored count "
+                                                  "could not be read, nothing was written\r\n"));
 }
 
 TEST_F(KeyMapStorageTest, RestoringReplacesEveryTableWithItsFactoryTableAndLeavesTheUserSection)

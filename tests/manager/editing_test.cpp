@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "tests/manager/manager_fixture.h"
+#include "tests/tools/held_lock_file.h"
 
 namespace {
 
@@ -146,6 +148,30 @@ TYPED_TEST(EditingTest, SavingOneKeyMapWritesOnlyItsSectionAndNullSavesEvery)
     EXPECT_THAT(saved, HasSubstr("Viewer 00000070:00000008;"));
     EXPECT_THAT(saved, HasSubstr("00000041:00000002;"));
     EXPECT_THAT(saved, HasSubstr("00000042:00000003;"));
+}
+
+// The store's wait is ten seconds, the same for both families: one runs it.
+using KeyboardEditingTest = EditingTest<kmtest::KeyboardManagerUnderTest>;
+
+TEST_F(KeyboardEditingTest, ALockAnotherProgramKeepsCostsASaveOfEveryKeyMapOneWait)
+{
+    for (const char* name : {"Editor", "Viewer"}) {
+        ASSERT_EQ(1, Host().SetKeyCode(W(name).c_str(), 0, nullptr, 'Q', 40));
+    }
+    const std::string before = ReadFile(UserFile());
+    const kmtest::HeldLockFile otherProgram(std::filesystem::path(UserFile()) += ".lock");
+    ASSERT_TRUE(otherProgram.Held());
+    ResetHost();
+
+    Host().SaveKeyMaps(nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    // Three key maps (two modules and the top layer), one wait.
+    EXPECT_EQ(std::count_if(m_trace.begin(), m_trace.end(),
+                            [](const kmtest::TraceLine& line) {
+                                return line.text.find("Settings.ini.lock") != std::string::npos;
+                            }),
+              1);
+    EXPECT_EQ(ReadFile(UserFile()), before);
 }
 
 TYPED_TEST(EditingTest, RestoreTakesTheFactoryAssignmentsInMemoryOnly)

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,17 @@ using ::testing::Not;
 using ::testing::StartsWith;
 
 class KeymapTool : public kmtest::KeymapFixture {};
+
+// Every file and folder below the folder, with each file's bytes.
+std::map<std::string, std::string> TreeOf(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).generic_string();
+        tree[name] = entry.is_directory() ? std::string("(folder)") : kmtest::ReadFileBytes(entry.path());
+    }
+    return tree;
+}
 
 TEST_F(KeymapTool, InitLaysOutTheFactoryFileAndRefusesAFolderThatHasOne)
 {
@@ -85,6 +97,32 @@ TEST_F(KeymapTool, EditsThatDoNotSurviveALoadAreReportedAsFailed)
     const kmtest::ProcessResult set = Run({"set", "Browser", "F5", "0x0303"});
     EXPECT_EQ(set.status, 1);
     EXPECT_THAT(set.err, HasSubstr("the settings did not keep F5 in Browser"));
+}
+
+// An edit that exits non-zero leaves every file as it was and makes none:
+// one refused before it writes, and one whose saved change did not hold.
+TEST_F(KeymapTool, ARefusedEditLeavesTheSettingsByteForByte)
+{
+    Ok({"set", "Browser", "Enter", "0x0305"});
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"unset", "Browser", "F9"}, "Browser has no assignment of F9"},
+        {{"--user", "newcomer", "unset", "Browser", "F9"}, "Browser has no assignment of F9"},
+        {{"unset", "Browser", "Alt+Enter"}, "Alt+Enter in Browser fires 0x0302 again"},
+        {{"--user", "newcomer", "unset", "Browser", "Alt+Enter"}, "Alt+Enter in Browser fires 0x0302 again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
+        const std::map<std::string, std::string> before = TreeOf(Folder());
+        const kmtest::ProcessResult refused = Run(c.arguments);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_THAT(refused.err, HasSubstr(c.message));
+        EXPECT_EQ(TreeOf(Folder()), before);
+    }
+    EXPECT_THAT(Ok({"press", "Browser", "Enter"}), HasSubstr("fired Browser command 0x0305"));
 }
 
 // Each edit loads every key map, changes one and saves from what it loaded;

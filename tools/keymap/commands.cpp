@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -286,14 +287,28 @@ Outcome ExpectSettings(const Options& options)
     return std::nullopt;
 }
 
+// An edit that fails leaves the user's settings as they were; the host
+// removes what its hold made once the hold has ended.
+Outcome PutBackAfterFailure(MapperHost& host, Outcome outcome)
+{
+    std::string problem;
+    if (outcome && !host.PutBackUserFile(problem)) {
+        outcome->message += "; and " + problem + ": restore it from a copy";
+    }
+    return outcome;
+}
+
 Outcome RunWithMapper(const Options& options, Access access, MapperHandler handler)
 {
     MapperHost host(options.folder);
     std::string problem;
+    Outcome outcome;
     if (!host.Start(options.trace, access, problem)) {
-        return ToolError{kExitFailed, "mapper-not-started", problem};
+        outcome = ToolError{kExitFailed, "mapper-not-started", problem};
+    } else {
+        outcome = handler(options, host);
     }
-    return handler(options, host);
+    return PutBackAfterFailure(host, std::move(outcome));
 }
 
 Outcome Run(const Command& command, const Options& options)

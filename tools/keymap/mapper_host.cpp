@@ -88,6 +88,9 @@ MapperHost::~MapperHost()
         m_api.RemoveMapper(&m_record);
     }
     m_hold.reset();  // while the session still names the file it holds
+    if (m_keeper) {
+        m_keeper->RemoveWhatTheHoldMade();
+    }
     if (m_servicesSet) {
         RefHost_Reset();
         CSessionManager::SetCurrentUserPath(nullptr);
@@ -122,11 +125,13 @@ bool MapperHost::Start(bool trace, Access access, std::string& error)
     // Before anything is read: registration loads the key maps, and an edit
     // saves from what they loaded.
     if (access == Access::Edit) {
+        m_keeper.emplace(UserFileKeeper::BeforeHold(m_folder));
         std::optional<SettingsHold> hold = SettingsHold::Take(m_folder, error);
         if (!hold) {
             return false;
         }
         m_hold.emplace(std::move(*hold));
+        m_keeper->KeepBytes();
     }
     m_record.cbSize = sizeof m_record;
     m_record.dwVersion = KQMAIN_VERSION;
@@ -149,6 +154,11 @@ bool MapperHost::Start(bool trace, Access access, std::string& error)
     // The factory's file is the installation's and changes with it only.
     m_storedAsLoaded = m_loadedUserFile->Holds(userBytes);
     return true;
+}
+
+bool MapperHost::PutBackUserFile(std::string& error)
+{
+    return !m_keeper || m_keeper->PutBack(error);
 }
 
 bool MapperHost::RegisterAll(Family family, std::string& error)

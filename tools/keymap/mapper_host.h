@@ -18,6 +18,7 @@
 #include "tools/keymap/key_names.h"
 #include "tools/keymap/settings_folder.h"
 #include "tools/keymap/settings_hold.h"
+#include "tools/keymap/user_file_keeper.h"
 
 namespace keymap_tool {
 
@@ -59,6 +60,14 @@ public:
     // The user's settings file as it was once the key maps had loaded.
     const FileSnapshot& LoadedUserFile() const { return *m_loadedUserFile; }
 
+    // For an edit that fails: puts the user's settings file back as it was
+    // when the settings hold was taken (the same bytes, or no file), while
+    // the hold still keeps other programs out; the lock file and folders
+    // that the hold made for a user who had none go when the host stops.
+    // False, with the problem in error, when the file could not be put back.
+    // Nothing to do for a host started for reading.
+    bool PutBackUserFile(std::string& error);
+
     // The commands fired since the last call, oldest first.
     std::vector<FiredCommand> TakeFired();
 
@@ -69,6 +78,7 @@ private:
     SettingsFolder m_folder;
     StoredFiles m_stored;
     std::optional<FileSnapshot> m_loadedUserFile;
+    std::optional<UserFileKeeper> m_keeper;
     std::optional<SettingsHold> m_hold;
     std::optional<kmtools::LoadedLibrary> m_library;
     kmtools::MapperApi m_api;

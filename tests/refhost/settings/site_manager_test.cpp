@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "refhost/reference_host.h"
 #include "tests/refhost/settings/settings_store_fixture.h"
 #include "tests/support/terminated_text.h"
 #include "tests/support/trace_capture.h"
@@ -96,6 +97,31 @@ TEST_F(SettingsStoreTest, ReadsNothingWithoutAFileScopeOrKind)
         SCOPED_TRACE("empty folder, scope " + std::to_string(scope));
         EXPECT_EQ(0, WriteNumber(scope, TEXT("S"), TEXT("M"), 1));
     }
+}
+
+// A value that is not there and a file that cannot be read both give 0; the
+// last error tells them apart, and only the second counts as a failed read.
+TEST_F(SettingsStoreTest, AnUnreadableFileIsToldFromAnAbsentValue)
+{
+    ASSERT_EQ(1, WriteNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("N"), 5));
+    const DWORD failuresBefore = RefHost_SettingsReadFailures();
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(std::nullopt, ReadNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("MISSING")));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+    EXPECT_EQ(std::nullopt, ReadNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("NoSuchSection"), TEXT("N")));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+    EXPECT_EQ(failuresBefore, RefHost_SettingsReadFailures());
+
+    // Another program replaces the file, and the read of the new one fails.
+    ASSERT_EQ(1, WriteNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("N"), 6));
+    RefHost_SetFileFaultHook([](void*, RefHostFileCall call, const WCHAR*) { return call == REFHOST_FILE_READ ? FALSE : TRUE; },
+                             nullptr);
+    WriteBytes(FileOf(SETTINGS_SCOPE_CURRENT_USER), "[S]\r\nN_DW=7\r\nOTHER_DW=1\r\n");
+    EXPECT_EQ(std::nullopt, ReadNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("N")));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_READ_FAULT), GetLastError());
+    EXPECT_EQ(failuresBefore + 1, RefHost_SettingsReadFailures());
+    RefHost_SetFileFaultHook(nullptr, nullptr);
+    EXPECT_EQ(std::optional<DWORD>(7), ReadNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("N")));
 }
 
 // A host that never sets the base folder reads no factory settings and every
