@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "refhost/reference_host.h"
 #include "stored_format/entry_syntax.h"
 #include "stored_format/stored_text.h"
 #include "tools/common/utf8_text.h"
@@ -367,8 +368,16 @@ Outcome Plan(const Options& options, MapperHost& host, Access access, const std:
              ImportPlan& plan)
 {
     std::string problem;
+    const DWORD failedReads = RefHost_SettingsReadFailures();
     if (!host.Start(options.trace, access, problem)) {
         return ToolError{kExitFailed, "mapper-not-started", problem};
+    }
+    // A key map whose stored values could not be read may hold less than the
+    // user has, and what changes is judged against it.
+    if (RefHost_SettingsReadFailures() != failedReads) {
+        return ToolError{kExitFailed, "cannot-read", "the user's settings could not be read whole while the key maps " +
+                                                         std::string("loaded; nothing imported; try again, or see ") +
+                                                         "'keymap check'"};
     }
     std::vector<FileProblem> problems;
     plan = PlanReader(host, problems).Read(document);
@@ -434,20 +443,10 @@ bool LoadsBack(MapperHost& host, Family family, const ImportedKeyMap& keyMap, co
     return true;
 }
 
-// Puts the user's file back as it was when the import took the hold.
-bool PutBack(const SettingsFolder& folder, const std::optional<std::string>& before)
-{
-    std::error_code failure;
-    if (!before) {
-        return std::filesystem::remove(folder.UserFile(), failure) || !failure;
-    }
-    return WriteFileBytes(folder.UserFile(), *before);
-}
-
 // Writes the changed key maps under the hold that the host took, after the
 // backup; when one is not kept, the file goes back to its previous bytes.
 Outcome Write(const Options& options, MapperHost& host, const ImportPlan& plan,
-              const std::vector<const ImportedKeyMap*>& changed)
+              const std::vector<const ImportedKeyMap*>& changed, bool& backupKept)
 {
     const std::filesystem::path userFile = options.folder.UserFile();
     std::error_code failure;
@@ -458,6 +457,7 @@ Outcome Write(const Options& options, MapperHost& host, const ImportPlan& plan,
                          "cannot keep the backup " + kmtools::Utf8Path(BackupFile(options.folder, 1)) +
                              "; nothing was imported; make sure the user's settings folder can be written"};
     }
+    backupKept = true;
     std::vector<KeyMapState> states;
     for (const ImportedKeyMap* keyMap : changed) {
         states.push_back(CurrentState(host, plan.family, keyMap->name));
@@ -466,25 +466,29 @@ Outcome Write(const Options& options, MapperHost& host, const ImportPlan& plan,
                                                          "; nothing was imported"};
         }
     }
-    std::string lost;
-    for (std::size_t index = 0; index < changed.size() && lost.empty(); ++index) {
+    for (std::size_t index = 0; index < changed.size(); ++index) {
         const ImportedKeyMap& keyMap = *changed[index];
-        SetLastError(0);
         host.Manager(plan.family).SaveKeyMaps(WideName(keyMap.name).c_str());
         if (GetLastError() != 0 || !LoadsBack(host, plan.family, keyMap, states[index])) {
-            lost = keyMap.name;
+            return ToolError{kExitFailed, "not-kept", "the settings did not keep " + keyMap.name +
+                                                          " as the file has it (the settings file could not be " +
+                                                          "written); nothing imported"};
         }
     }
-    if (lost.empty()) {
-        return std::nullopt;
+    return std::nullopt;
+}
+
+// An import that fails under the hold leaves the settings as the hold found
+// them: the user's file put back, and the backup it kept for the import gone.
+Outcome PutBackAfterFailure(const Options& options, MapperHost& host, Outcome outcome, bool backupKept)
+{
+    std::string problem;
+    if (outcome && !host.PutBackUserFile(problem)) {
+        outcome->message += "; and " + problem + ": 'keymap restore-backup' puts back the settings as they were";
+    } else if (outcome && backupKept) {
+        DropBackup(options.folder, 1);
     }
-    const std::string problem = "the settings did not keep " + lost + " as the file has it (the settings file could " +
-                                "not be written)";
-    if (!PutBack(options.folder, before)) {
-        return ToolError{kExitFailed, "not-kept", problem + ", nor could the previous settings be put back; 'keymap " +
-                                                      "restore-backup' puts them back"};
-    }
-    return ToolError{kExitFailed, "not-kept", problem + "; the previous settings are put back, nothing was imported"};
+    return outcome;
 }
 
 Outcome ReadDocument(const std::string& file, json& document)
@@ -578,14 +582,15 @@ Outcome ImportCommand(const Options& options)
         }
     }
     MapperHost host(options.folder);
+    bool backupKept = false;
     if (auto error = Plan(options, host, Access::Edit, file, document, plan)) {
-        return error;
+        return PutBackAfterFailure(options, host, std::move(error), backupKept);
     }
     const std::vector<const ImportedKeyMap*> changed = Changes(host, plan);
     ExchangeReport report = Report(changed.empty() ? Exchange::Unchanged : Exchange::Imported, plan, file);
     if (!changed.empty()) {
-        if (auto error = Write(options, host, plan, changed)) {
-            return error;
+        if (auto error = Write(options, host, plan, changed, backupKept)) {
+            return PutBackAfterFailure(options, host, std::move(error), backupKept);
         }
         report.backup = kmtools::Utf8Path(BackupFile(options.folder, 1));
     }
