@@ -345,6 +345,9 @@ TEST_F(KeymapExchange, ImportsKeepTheLastFiveBackupsAndOneThatChangesNothingWrit
         EXPECT_EQ(kmtest::ReadFileBytes(Backup()), untouched);
         EXPECT_FALSE(std::filesystem::exists(Backup().string() + ".2"));
     }
+    // Nor does a user who has no settings of his own get a file or a folder.
+    Ok({"--user", "newcomer", "import", Write("factory.json", Ok({"--user", "newcomer", "export"})).string()});
+    EXPECT_FALSE(std::filesystem::exists(UserFile("newcomer").parent_path().parent_path()));
 
     for (unsigned f6 = 602; f6 <= 606; ++f6) {
         import(f6);

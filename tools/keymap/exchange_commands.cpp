@@ -593,6 +593,11 @@ Outcome ImportCommand(const Options& options)
             return PutBackAfterFailure(options, host, std::move(error), backupKept);
         }
         report.backup = kmtools::Utf8Path(BackupFile(options.folder, 1));
+    } else {
+        // Nothing written: a user who had no settings keeps none, nor the
+        // lock file and folders that the hold made.
+        std::string ignored;
+        host.PutBackUserFile(ignored);
     }
     PrintReport(report, options.json);
     return std::nullopt;
