@@ -380,19 +380,22 @@ TEST_F(KeymapExchange, ImportsKeepTheLastFiveBackupsAndOneThatChangesNothingWrit
 
 // A removal entry (command 0) takes a factory key away: export writes it as a
 // removal, import stores it, also where it empties a combination that would
-// otherwise load the factory's list again (Timeline's Shift+Z is its only key
-// under Shift). A removal of a key the factory does not assign is left out.
+// otherwise load the factory's list again (Timeline's Shift+Z and the top
+// layer's F1 are the only keys of theirs). A removal of a key that the
+// factory does not assign is left out with a note.
 TEST_F(KeymapExchange, RemovalsRoundTripThroughExportAndImport)
 {
-    nlohmann::json exported = nlohmann::json::parse(Ok({"export", "Timeline"}));
-    nlohmann::json& assignments = exported["keyMaps"][0]["assignments"];
-    for (nlohmann::json& a : assignments) {
-        if (a["key"] == "Space" || (a["key"] == "Z" && a["modifiers"] == "Shift")) {
-            a.erase("command");
-            a["removed"] = true;
+    nlohmann::json exported = nlohmann::json::parse(Ok({"export", "Timeline", "TopLayer"}));
+    for (nlohmann::json& keyMap : exported["keyMaps"]) {
+        for (nlohmann::json& a : keyMap["assignments"]) {
+            if (a["key"] == "Space" || a["key"] == "F1" || (a["key"] == "Z" && a["modifiers"] == "Shift")) {
+                a.erase("command");
+                a.erase("owner");
+                a["removed"] = true;
+            }
         }
     }
-    assignments.push_back({{"key", "F9"}, {"removed", true}});
+    exported["keyMaps"][0]["assignments"].push_back({{"key", "F9"}, {"removed", true}});
     const nlohmann::json told =
         kmtest::JsonResult(Ok({"import", Write("removals.json", exported.dump()).string(), "--json"}));
     ASSERT_EQ(told["notes"].size(), 1u);
@@ -400,27 +403,34 @@ TEST_F(KeymapExchange, RemovalsRoundTripThroughExportAndImport)
     const std::string stored = kmtest::ReadFileBytes(UserFile());
     EXPECT_THAT(stored, HasSubstr("SHIFT_DW=1\r\n"));
     EXPECT_THAT(stored, HasSubstr("SHIFT_SZ=0000005A:00000000;\r\n"));
+    EXPECT_THAT(stored, HasSubstr("NONE_SZ=Help 00000070:00000000;\r\n"));  // with the factory's owner
 
-    const nlohmann::json again = nlohmann::json::parse(Ok({"export", "Timeline"}));
+    const nlohmann::json again = nlohmann::json::parse(Ok({"export", "Timeline", "TopLayer"}));
     std::vector<std::string> removals;
-    for (const nlohmann::json& a : again["keyMaps"][0]["assignments"]) {
-        if (a.contains("removed")) {
-            EXPECT_FALSE(a.contains("command")) << a.dump();
-            removals.push_back(a.dump());
+    for (const nlohmann::json& keyMap : again["keyMaps"]) {
+        for (const nlohmann::json& a : keyMap["assignments"]) {
+            if (a.contains("removed")) {
+                EXPECT_FALSE(a.contains("command")) << a.dump();
+                removals.push_back(keyMap["name"].get<std::string>() + " " + a.dump());
+            }
         }
     }
-    EXPECT_THAT(removals, ::testing::ElementsAre(R"({"code":32,"key":"Space","modifiers":"","removed":true})",
-                                                 R"({"code":90,"key":"Z","modifiers":"Shift","removed":true})"));
+    EXPECT_THAT(removals,
+                ::testing::ElementsAre(R"(Timeline {"code":32,"key":"Space","modifiers":"","removed":true})",
+                                       R"(Timeline {"code":90,"key":"Z","modifiers":"Shift","removed":true})",
+                                       R"(TopLayer {"code":112,"key":"F1","modifiers":"","removed":true})"));
 
     // On to a user of his own, and from him back: nothing to change.
-    const std::filesystem::path file = Write("timeline.json", again.dump());
+    const std::filesystem::path file = Write("removals-again.json", again.dump());
     Ok({"--user", "fresh", "import", file.string()});
-    for (const std::string key : {"Space", "Shift+Z"}) {
+    for (const std::string key : {"Space", "Shift+Z", "F1"}) {
         EXPECT_THAT(Ok({"--user", "fresh", "press", "Timeline", key}), HasSubstr(key + " fired nothing"));
     }
     EXPECT_THAT(Ok({"--user", "fresh", "press", "Timeline", "Ctrl+Z"}), HasSubstr("fired Timeline command 0x0111"));
-    EXPECT_EQ(Ok({"--user", "fresh", "show", "Timeline", "--json"}), Ok({"show", "Timeline", "--json"}));
-    EXPECT_EQ(nlohmann::json::parse(Ok({"--user", "fresh", "export", "Timeline"})), again);
+    for (const char* keyMap : {"Timeline", "TopLayer"}) {
+        EXPECT_EQ(Ok({"--user", "fresh", "show", keyMap, "--json"}), Ok({"show", keyMap, "--json"})) << keyMap;
+    }
+    EXPECT_EQ(nlohmann::json::parse(Ok({"--user", "fresh", "export", "Timeline", "TopLayer"})), again);
     EXPECT_EQ(kmtest::JsonResult(Ok({"import", file.string(), "--json"}))["action"], "unchanged");
 }
 

@@ -42,8 +42,11 @@ std::string ModifiersOf(const std::string& full, const std::string& bare)
 // removal entry (command 0), which takes a factory key away.
 struct KeyState {
     UINT cmd;
-    std::string owner;
-    bool operator==(const KeyState&) const = default;
+    std::string owner;  // a layer's removal is stored with the factory's owner, which means nothing then
+    bool operator==(const KeyState& other) const
+    {
+        return cmd == other.cmd && (cmd == 0 || owner == other.owner);
+    }
 };
 using KeyMapState = std::map<KeySlot, KeyState>;
 
@@ -353,9 +356,14 @@ private:
 
 ToolError Refused(const std::string& file, std::vector<FileProblem> problems)
 {
+    // The sentence lists the first problems; --json gives every one.
+    constexpr std::size_t kListed = 50;
     std::string listed;
-    for (const FileProblem& problem : problems) {
-        listed += "\n  " + file + " " + problem.where + ": " + problem.message;
+    for (std::size_t index = 0; index < std::min(problems.size(), kListed); ++index) {
+        listed += "\n  " + file + " " + problems[index].where + ": " + problems[index].message;
+    }
+    if (problems.size() > kListed) {
+        listed += "\n  and " + std::to_string(problems.size() - kListed) + " more";
     }
     return ToolError{kExitFailed, "invalid-file",
                      "nothing imported; " + std::to_string(problems.size()) + " problem(s) in the file:" + listed,
