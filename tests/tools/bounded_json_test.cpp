@@ -19,13 +19,23 @@ std::string Nested(std::size_t depth)
     return std::string(depth, '[') + std::string(depth, ']');
 }
 
+// A list of zeros: one value more than it has zeros.
+std::string Zeros(std::size_t count)
+{
+    std::string text = "[";
+    for (std::size_t index = 0; index < count; ++index) {
+        text += index == 0 ? "0" : ",0";
+    }
+    return text + "]";
+}
+
 TEST(StrictJson, RefusesWhatAKeyMapFileNeverHoldsAndNamesWhere)
 {
     struct Case {
         const char* name;
         std::string text;
-        const char* code;   // nullptr: accepted
-        const char* where;
+        const char* code;  // nullptr: accepted
+        std::string where;
     };
     const Case cases[] = {
         {"a member twice", R"({"keyMaps": [{"command": 5, "command": 6}]})", "duplicate-member", "/keyMaps/0/command"},
@@ -43,6 +53,9 @@ TEST(StrictJson, RefusesWhatAKeyMapFileNeverHoldsAndNamesWhere)
         {"nested as deep as allowed", Nested(keymap_tool::kMaxJsonDepth), nullptr, ""},
         {"nested deeper", Nested(keymap_tool::kMaxJsonDepth + 1), "too-deep",
          "/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0"},
+        {"as many values as allowed", Zeros(keymap_tool::kMaxJsonValues - 1), nullptr, ""},
+        {"one value more", Zeros(keymap_tool::kMaxJsonValues), "too-many-values",
+         "/" + std::to_string(keymap_tool::kMaxJsonValues - 1)},
         {"text after the document", R"({} {})", "malformed-json", "byte 4"},
         {"cut short", R"({"keyMaps": [)", "malformed-json", "byte 14"},
     };

@@ -46,6 +46,15 @@ std::string OneAssignment(const std::string& keyMap, const std::string& fields)
            R"(", "layer": false, "assignments": [{)" + fields + "}]}]}";
 }
 
+std::string ManyUnknownKeyMaps(std::size_t count)
+{
+    nlohmann::json keyMaps = nlohmann::json::array();
+    for (std::size_t index = 0; index < count; ++index) {
+        keyMaps.push_back({{"name", "Mixr"}, {"assignments", nlohmann::json::array()}});
+    }
+    return nlohmann::json{{"format", "keymap/1"}, {"family", "keyboard"}, {"keyMaps", keyMaps}}.dump();
+}
+
 TEST_F(KeymapExchange, ImportRefusesABadFileWholeWritingNothing)
 {
     Ok({"set", "Timeline", "F5", "0x0150"});
@@ -99,6 +108,9 @@ TEST_F(KeymapExchange, ImportRefusesABadFileWholeWritingNothing)
         {"removal with a command", OneAssignment("Timeline", R"("key": "Space", "removed": true, "command": 257)"),
          {"/keyMaps/0/assignments/0: a removal (\"removed\": true) takes the factory's key away"},
          {"removal-with-command"}},
+        {"problems past the first hundred", ManyUnknownKeyMaps(150),
+         {"/keyMaps/99/name: no key map 'Mixr'", "/: and 50 more problem(s), not listed"},
+         {"unknown-keymap", "more-problems"}},
         {"every problem at once",
          R"({"format": "keymap/1", "family": "keyboard", "keyMaps": [
             {"name": "Timeline", "assignments": [{"key": "F6", "command": 600}]},

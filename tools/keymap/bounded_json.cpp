@@ -114,14 +114,29 @@ private:
     // A value is done: the list around it moves on to its next place.
     bool Value()
     {
+        if (!Count()) {
+            return false;
+        }
         if (!m_frames.empty() && m_frames.back().list) {
             ++m_frames.back().index;
         }
         return true;
     }
 
+    bool Count()
+    {
+        if (++m_values > kMaxJsonValues) {
+            return Fail("too-many-values", "the file holds more than " + std::to_string(kMaxJsonValues) +
+                                               " values; a key map file holds six per assignment");
+        }
+        return true;
+    }
+
     bool Open(bool list)
     {
+        if (!Count()) {
+            return false;
+        }
         if (m_frames.size() >= kMaxJsonDepth) {
             return Fail("too-deep", "objects and lists nest deeper than " + std::to_string(kMaxJsonDepth) +
                                         " levels; a key map file needs four");
@@ -134,11 +149,16 @@ private:
     bool Close()
     {
         m_frames.pop_back();
-        return Value();
+        // The object or list was counted when it opened.
+        if (!m_frames.empty() && m_frames.back().list) {
+            ++m_frames.back().index;
+        }
+        return true;
     }
 
     nlohmann::detail::json_sax_dom_parser<json> m_builder;
     std::vector<Frame> m_frames;
+    std::size_t m_values = 0;
     std::optional<FileProblem> m_problem;
 };
 

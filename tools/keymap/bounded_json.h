@@ -21,6 +21,12 @@ constexpr std::size_t kMaxImportFileBytes = std::size_t{16} * 1024 * 1024;
 // Objects and lists nest at most this deep; a key map file needs four levels.
 constexpr std::size_t kMaxJsonDepth = 32;
 
+// The most values (numbers, texts, objects, lists...) a file may hold, which
+// bounds the memory of the parsed document whatever the file's shape; an
+// assignment takes six, so a file of 16 MB in the form that export writes
+// holds far fewer.
+constexpr std::size_t kMaxJsonValues = std::size_t{1} << 21;
+
 struct BoundedRead {
     std::optional<std::string> bytes;  // nothing when refused
     const char* code = nullptr;        // "cannot-read" or "too-large" when refused
@@ -40,7 +46,8 @@ struct StrictJson {
 // Parses text as JSON, refusing what the library would take silently or
 // report in its own words: a member named twice in one object, a number
 // that is not a whole number from 0 to 4294967295 (negatives, fractions,
-// exponents, 1e400), and nesting deeper than kMaxJsonDepth. A problem names
+// exponents, 1e400), nesting deeper than kMaxJsonDepth and more values than
+// kMaxJsonValues. A problem names
 // its place as a JSON pointer, or "byte N" for text that is no JSON.
 StrictJson ParseStrictJson(const std::string& text);
 

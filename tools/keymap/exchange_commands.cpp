@@ -145,6 +145,18 @@ public:
 
     ImportPlan Read(const json& document)
     {
+        ImportPlan plan = ReadDocument(document);
+        if (m_more > 0) {
+            m_problems.push_back({"/", "more-problems", "and " + std::to_string(m_more) + " more problem(s), not listed"});
+        }
+        return plan;
+    }
+
+private:
+    static constexpr std::size_t kMostProblems = 100;
+
+    ImportPlan ReadDocument(const json& document)
+    {
         ImportPlan plan;
         if (!document.is_object()) {
             Problem("", "not-an-object", "the file holds no JSON object");
@@ -186,17 +198,23 @@ public:
         return plan;
     }
 
-private:
     // One entry of the file: its key, and its command or removal.
     struct Entry {
         KeyChord chord;
         KeyState state;
     };
 
+    // Problems past the first kMostProblems are counted, not kept: a file of
+    // millions of faulty entries must not take memory for each.
     void Problem(const std::string& where, const char* code, const std::string& text)
     {
-        m_problems.push_back({where.empty() ? std::string("/") : where, code, text});
+        if (m_problems.size() < kMostProblems) {
+            m_problems.push_back({where.empty() ? std::string("/") : where, code, text});
+        } else {
+            ++m_more;
+        }
     }
+
 
     std::optional<ImportedKeyMap> ReadKeyMap(const json& value, const std::string& where, ImportPlan& plan,
                                              const std::vector<std::string>& known)
@@ -352,21 +370,16 @@ private:
 
     MapperHost& m_host;
     std::vector<FileProblem>& m_problems;
+    std::size_t m_more = 0;
 };
 
 ToolError Refused(const std::string& file, std::vector<FileProblem> problems)
 {
-    // The sentence lists the first problems; --json gives every one.
-    constexpr std::size_t kListed = 50;
     std::string listed;
-    for (std::size_t index = 0; index < std::min(problems.size(), kListed); ++index) {
-        listed += "\n  " + file + " " + problems[index].where + ": " + problems[index].message;
+    for (const FileProblem& problem : problems) {
+        listed += "\n  " + file + " " + problem.where + ": " + problem.message;
     }
-    if (problems.size() > kListed) {
-        listed += "\n  and " + std::to_string(problems.size() - kListed) + " more";
-    }
-    return ToolError{kExitFailed, "invalid-file",
-                     "nothing imported; " + std::to_string(problems.size()) + " problem(s) in the file:" + listed,
+    return ToolError{kExitFailed, "invalid-file", "nothing imported; the file has these problems:" + listed,
                      std::move(problems)};
 }
 
