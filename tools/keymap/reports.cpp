@@ -387,12 +387,19 @@ void PrintReport(const ExchangeReport& report, bool json)
             }
             break;
         case Exchange::Restored:
-            PrintOut("put back the settings as they were before the last import\n");
+            PrintOut("put back the settings of %s as they were before that import\n", report.backup->c_str());
             break;
+        case Exchange::Unchanged:
+            PrintOut("nothing to import: every key map of %s is as the user has it already; nothing written\n",
+                     report.file->c_str());
+            break;
+        }
+        for (const std::string& note : report.notes) {
+            std::fprintf(stderr, "keymap: note: %s\n", note.c_str());
         }
         return;
     }
-    constexpr const char* kActions[] = {"exported", "would import", "imported", "restored"};
+    constexpr const char* kActions[] = {"exported", "would import", "imported", "restored", "unchanged"};
     nlohmann::json keyMaps = nlohmann::json::array();
     for (const auto& [name, count] : report.keyMaps) {
         keyMaps.push_back({{"name", name}, {"assignments", count}});
@@ -403,7 +410,29 @@ void PrintReport(const ExchangeReport& report, bool json)
     }
     document["file"] = report.file ? nlohmann::json(*report.file) : nlohmann::json();
     document["backup"] = report.backup ? nlohmann::json(*report.backup) : nlohmann::json();
+    if (!report.notes.empty()) {
+        document["notes"] = report.notes;
+    }
     PrintJson(document);
+}
+
+void PrintReport(const std::vector<ListedBackup>& backups, bool json)
+{
+    if (!json) {
+        for (const ListedBackup& b : backups) {
+            PrintOut("%d  %s  %s bytes  %s\n", b.number, b.date.c_str(), std::to_string(b.size).c_str(),
+                     b.file.c_str());
+        }
+        if (backups.empty()) {
+            PrintOut("no backups; 'keymap import' keeps one before it changes anything\n");
+        }
+        return;
+    }
+    nlohmann::json listed = nlohmann::json::array();
+    for (const ListedBackup& b : backups) {
+        listed.push_back({{"number", b.number}, {"date", b.date}, {"size", b.size}, {"file", b.file}});
+    }
+    PrintJson(listed);
 }
 
 void PrintReport(const std::vector<Finding>& findings, bool json)

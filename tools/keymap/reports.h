@@ -4,6 +4,7 @@
 // that the demonstration can see what each of its steps printed.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -115,7 +116,7 @@ struct FileProblem {
 
 // What export, import or restore-backup did, with each key map's number of
 // assignments.
-enum class Exchange { Exported, WouldImport, Imported, Restored };
+enum class Exchange { Exported, WouldImport, Imported, Restored, Unchanged };
 
 struct ExchangeReport {
     Exchange action;
@@ -123,6 +124,16 @@ struct ExchangeReport {
     std::optional<std::string> file;        // the file exported to or imported from
     std::optional<std::string> backup;      // kept before an import, or put back
     std::vector<std::pair<std::string, std::size_t>> keyMaps;
+    std::vector<std::string> notes = {};     // what an import left out, and why
+};
+
+// One of the backups that imports keep: its number (1 the newest), the
+// file, when it was written (UTC) and its size in bytes.
+struct ListedBackup {
+    int number;
+    std::string file;
+    std::string date;
+    std::uintmax_t size;
 };
 
 // Prints the report as text, or as JSON.
@@ -136,6 +147,7 @@ void PrintReport(const CommandKeys& found, bool json);
 void PrintReport(const std::vector<Difference>& differences, bool json);
 void PrintReport(const std::vector<Finding>& findings, bool json);
 void PrintReport(const ExchangeReport& report, bool json);
+void PrintReport(const std::vector<ListedBackup>& backups, bool json);
 
 // Writes the formatted text to standard output, and to the copy that an
 // OutputCopy keeps while it lives.
