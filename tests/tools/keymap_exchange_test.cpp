@@ -390,6 +390,28 @@ TEST_F(KeymapExchange, ImportsKeepTheLastFiveBackupsAndOneThatChangesNothingWrit
     EXPECT_EQ(Run({"restore-backup", "4"}).status, 1);  // three are left
 }
 
+// A write that fails leaves the user's file and the backups as they were:
+// here the store cannot write its temporary file, where a folder of that name
+// stands.
+TEST_F(KeymapExchange, AnImportWhoseWriteFailsChangesNothing)
+{
+    Ok({"import", Write("first.json", MixerAndTopLayer(601, "Help")).string()});
+    const std::string before = kmtest::ReadFileBytes(UserFile());
+    const std::string backup = kmtest::ReadFileBytes(Backup());
+    const std::filesystem::path blocked = UserFile().string() + ".tmp";
+    std::filesystem::create_directories(blocked);
+    const kmtest::ProcessResult failed =
+        Run({"import", Write("second.json", MixerAndTopLayer(602, "Help")).string(), "--json"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(nlohmann::json::parse(failed.out)["error"]["code"], "not-kept");
+    EXPECT_THAT(failed.err, HasSubstr("the settings did not keep Mixer"));
+    EXPECT_EQ(kmtest::ReadFileBytes(UserFile()), before);
+    EXPECT_EQ(kmtest::ReadFileBytes(Backup()), backup);
+    EXPECT_FALSE(std::filesystem::exists(Backup().string() + ".2"));
+    std::filesystem::remove(blocked);
+    EXPECT_THAT(Ok({"show", "Mixer"}), HasSubstr("0x0259"));  // 601, from the first import
+}
+
 // A removal entry (command 0) takes a factory key away: export writes it as a
 // removal, import stores it, also where it empties a combination that would
 // otherwise load the factory's list again (Timeline's Shift+Z and the top
