@@ -304,7 +304,7 @@ Outcome RunWithMapper(const Options& options, Access access, MapperHandler handl
     std::string problem;
     Outcome outcome;
     if (!host.Start(options.trace, access, problem)) {
-        outcome = ToolError{kExitFailed, "mapper-not-started", problem};
+        outcome = ToolError{kExitFailed, host.LoadMissedReads() ? "unreadable-settings" : "mapper-not-started", problem};
     } else {
         outcome = handler(options, host);
     }

@@ -1,6 +1,8 @@
 // diff: what the user's assignments change against the factory's, key map by
 // key map. The user's side is what the key mapper loaded, so a combination
-// whose own list is empty counts as the factory's.
+// whose own list is empty counts as the factory's. Differences() is the one
+// place that tells where a key stands against the factory; every reader
+// prints its view.
 #include <map>
 #include <utility>
 
@@ -35,10 +37,16 @@ std::vector<Difference> Differences(MapperHost& host, Family family, const std::
             differences.emplace(key, Difference{keyMap, Change::Changed, name, assigned, was->second});
         }
     }
+    // A factory key that fires nothing: the user removed it when a removal
+    // entry says so; else the user's own list, a copy made before the
+    // factory had the key, just lacks it.
     for (const auto& [key, assigned] : factory) {
         if (now.count(key) == 0) {
-            differences.emplace(key, Difference{keyMap, Change::Removed, KeyName(family, key.first, key.second),
-                                                std::nullopt, assigned});
+            const Change change = HasRemovalEntry(host.Stored(), family, StoredSpelling(keyMap), key.first, key.second)
+                                      ? Change::Removed
+                                      : Change::NewInFactory;
+            differences.emplace(key, Difference{keyMap, change, KeyName(family, key.first, key.second), std::nullopt,
+                                                assigned});
         }
     }
     std::vector<Difference> ordered;
@@ -46,6 +54,18 @@ std::vector<Difference> Differences(MapperHost& host, Family family, const std::
         ordered.push_back(std::move(difference));
     }
     return ordered;
+}
+
+bool FiresNothing(const Difference& difference)
+{
+    return difference.change == Change::Removed || difference.change == Change::NewInFactory;
+}
+
+std::vector<Difference> FactoryKeysFiringNothing(MapperHost& host, Family family, const std::string& keyMap)
+{
+    std::vector<Difference> found = Differences(host, family, keyMap);
+    std::erase_if(found, [](const Difference& d) { return !FiresNothing(d); });
+    return found;
 }
 
 Outcome DiffCommand(const Options& options, MapperHost& host)

@@ -12,7 +12,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "refhost/reference_host.h"
 #include "stored_format/entry_syntax.h"
 #include "stored_format/stored_text.h"
 #include "tools/common/utf8_text.h"
@@ -70,10 +69,9 @@ KeyMapState CurrentState(MapperHost& host, Family family, const std::string& key
     for (const Assignment& a : ProbeAssignments(host, family, keyMap)) {
         now.emplace(KeySlot{a.modifier, a.key}, KeyState{a.cmd, a.owner});
     }
-    const KeyMapState factory = FactoryState(host, family, keyMap);
-    for (const StoredEntry& entry : LoadedEntries(host.Stored(), family, StoredSpelling(keyMap))) {
-        const KeySlot slot{entry.modifier, entry.key};
-        if (entry.cmd == 0 && factory.count(slot) != 0) {
+    for (const auto& [slot, state] : FactoryState(host, family, keyMap)) {
+        if (now.count(slot) == 0 &&
+            HasRemovalEntry(host.Stored(), family, StoredSpelling(keyMap), slot.first, slot.second)) {
             now.emplace(slot, KeyState{0, {}});
         }
     }
@@ -389,16 +387,15 @@ Outcome Plan(const Options& options, MapperHost& host, Access access, const std:
              ImportPlan& plan)
 {
     std::string problem;
-    const DWORD failedReads = RefHost_SettingsReadFailures();
     if (!host.Start(options.trace, access, problem)) {
         return ToolError{kExitFailed, "mapper-not-started", problem};
     }
-    // A key map whose stored values could not be read may hold less than the
-    // user has, and what changes is judged against it.
-    if (RefHost_SettingsReadFailures() != failedReads) {
-        return ToolError{kExitFailed, "cannot-read", "the user's settings could not be read whole while the key maps " +
-                                                         std::string("loaded; nothing imported; try again, or see ") +
-                                                         "'keymap check'"};
+    // The host refuses an edit's load whose reads failed; the dry run judges
+    // what would change against the same key maps, so it refuses alike.
+    if (host.LoadMissedReads()) {
+        return ToolError{kExitFailed, "cannot-read", "cannot read the user's settings file " +
+                                                         kmtools::Utf8Path(options.folder.UserFile()) +
+                                                         " (a read failed while the key maps loaded); try again"};
     }
     std::vector<FileProblem> problems;
     plan = PlanReader(host, problems).Read(document);

@@ -16,6 +16,7 @@
 #include "tools/common/utf8_text.h"
 #include "tools/keymap/file_snapshot.h"
 #include "tools/keymap/key_names.h"
+#include "tools/keymap/planned_file_faults.h"
 #include "tools/keymap/settings_folder.h"
 #include "tools/keymap/settings_hold.h"
 #include "tools/keymap/user_file_keeper.h"
@@ -45,8 +46,15 @@ public:
 
     // Loads, binds and starts the key mapper and registers the modules, for
     // an edit inside the settings hold; false with the reason in error when
-    // any of it fails.
+    // any of it fails. An edit also fails when a read of a settings file
+    // failed while the key maps loaded (LoadMissedReads()): a save could
+    // then write over assignments that the load never saw.
     bool Start(bool trace, Access access, std::string& error);
+
+    // Whether a settings file was there but could not be read while the key
+    // maps loaded, so that they may lack what the file holds. A host that
+    // saves must not save then.
+    bool LoadMissedReads() const { return m_loadMissedReads; }
 
     CBaseKeyMapManager& Manager(Family family);
     const kmtools::MapperApi& Api() const { return m_api; }
@@ -78,6 +86,7 @@ private:
     SettingsFolder m_folder;
     StoredFiles m_stored;
     std::optional<FileSnapshot> m_loadedUserFile;
+    std::optional<PlannedFileFaults> m_faults;
     std::optional<UserFileKeeper> m_keeper;
     std::optional<SettingsHold> m_hold;
     std::optional<kmtools::LoadedLibrary> m_library;
@@ -87,6 +96,7 @@ private:
     std::vector<std::string> m_jogModules;
     std::vector<FiredCommand> m_fired;
     bool m_storedAsLoaded = false;
+    bool m_loadMissedReads = false;
     bool m_servicesSet = false;
     bool m_started = false;
 };

@@ -239,8 +239,9 @@ private:
             drawn.cmd = own->cmd;
             drawn.owner = page.layer ? own->owner : std::string();
             drawn.replacedCmd = users && change->factory ? change->factory->cmd : 0;
-        } else if (change != nullptr && change->change == Change::Removed && change->factory) {
-            drawn.source = KeySource::Removed;
+        } else if (change != nullptr && (change->change == Change::Removed || change->change == Change::NewInFactory) &&
+                   change->factory) {
+            drawn.source = change->change == Change::Removed ? KeySource::Removed : KeySource::NewInFactory;
             drawn.cmd = change->factory->cmd;
             drawn.owner = page.layer ? change->factory->owner : std::string();
         } else {

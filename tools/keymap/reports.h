@@ -25,9 +25,14 @@ struct ListedKeyMap {
 };
 
 // Where a shown assignment comes from: the factory's list, the user's own,
-// or a factory key that the user's lists no longer assign.
-enum class Origin { Factory, User, Removed };
+// a factory key that the user removed (a removal entry: it fires nothing),
+// or a factory key that the user's own list lacks because the list was
+// copied before the factory had the key ("new in the factory, not in your
+// copy"; it fires nothing either).
+enum class Origin { Factory, User, Removed, NewInFactory };
 
+// What a key fires, or for Removed and NewInFactory the factory's command
+// that it does not fire.
 struct ShownAssignment {
     std::string key;
     UINT cmd;
@@ -43,11 +48,24 @@ struct KeyAssignment {
     std::string owner;
 };
 
+// One difference between the user's assignments and the factory's; Removed
+// and NewInFactory as Origin tells them apart.
+enum class Change { Added, Changed, Removed, NewInFactory };
+
+struct Difference {
+    std::string keyMap;
+    Change change;
+    std::string key;
+    std::optional<KeyAssignment> now;      // none when removed or new in the factory
+    std::optional<KeyAssignment> factory;  // none when added
+};
+
 // What 'keymap find' found: every key map that assigns the key, in the order
 // a key is offered to them, and for each module the assignment that wins.
 struct FoundKey {
     std::string key;
     std::vector<KeyAssignment> assigned;
+    std::vector<Difference> firingNothing = {};  // factory assignments of the key that the user's key maps lack
     std::vector<std::pair<std::string, std::optional<KeyAssignment>>> winners;  // per module
 };
 
@@ -58,23 +76,13 @@ struct CommandKey {
     std::string key;
     std::string keyMap;
     std::optional<KeyAssignment> takenBy;
+    std::optional<Change> firesNothing = std::nullopt;  // a factory key of the command that the user's key map lacks
 };
 
 struct CommandKeys {
     std::string module;
     UINT cmd;
     std::vector<CommandKey> keys;
-};
-
-// One difference between the user's assignments and the factory's.
-enum class Change { Added, Changed, Removed };
-
-struct Difference {
-    std::string keyMap;
-    Change change;
-    std::string key;
-    std::optional<KeyAssignment> now;      // none when removed
-    std::optional<KeyAssignment> factory;  // none when added
 };
 
 struct PressReport {

@@ -52,6 +52,8 @@ UserFileKeeper UserFileKeeper::BeforeHold(const SettingsFolder& folder)
 
 void UserFileKeeper::KeepBytes()
 {
+    std::error_code failure;
+    m_existed = std::filesystem::exists(m_file, failure);
     m_bytes = ReadFileBytes(m_file);
     m_kept = true;
 }
@@ -68,7 +70,7 @@ bool UserFileKeeper::PutBack(std::string& error)
     }
     std::error_code failure;
     if (m_bytes ? WriteFileBytes(WrittenFile(m_file), *m_bytes)
-                : std::filesystem::remove(m_file, failure) || !std::filesystem::exists(m_file, failure)) {
+                : !m_existed && (std::filesystem::remove(m_file, failure) || !std::filesystem::exists(m_file, failure))) {
         return true;
     }
     error = "cannot put " + kmtools::Utf8Path(m_file) + " back as it was before this edit";
@@ -77,7 +79,7 @@ bool UserFileKeeper::PutBack(std::string& error)
 
 void UserFileKeeper::RemoveWhatTheHoldMade() const
 {
-    if (!m_putBack || m_bytes) {
+    if (!m_putBack || m_existed) {
         return;
     }
     std::error_code failure;

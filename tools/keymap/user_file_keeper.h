@@ -38,7 +38,8 @@ private:
     std::filesystem::path m_file;
     std::vector<std::filesystem::path> m_missingFolders;  // deepest first
     bool m_lockFileExisted = false;
-    std::optional<std::string> m_bytes;  // nothing: there was no file
+    std::optional<std::string> m_bytes;  // nothing: no file, or one that could not be read
+    bool m_existed = false;
     bool m_kept = false;
     bool m_putBack = false;
 };
