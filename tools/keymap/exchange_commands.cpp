@@ -486,8 +486,11 @@ Outcome Write(const Options& options, MapperHost& host, const ImportPlan& plan,
     }
     for (std::size_t index = 0; index < changed.size(); ++index) {
         const ImportedKeyMap& keyMap = *changed[index];
-        host.Manager(plan.family).SaveKeyMaps(WideName(keyMap.name).c_str());
-        if (GetLastError() != 0 || !LoadsBack(host, plan.family, keyMap, states[index])) {
+        if (auto error = SaveEdit(host, plan.family, WideName(keyMap.name).c_str(),
+                                  FamilyName(plan.family) + " " + keyMap.name)) {
+            return error;
+        }
+        if (!LoadsBack(host, plan.family, keyMap, states[index])) {
             return ToolError{kExitFailed, "not-kept", "the settings did not keep " + keyMap.name +
                                                           " as the file has it (the settings file could not be " +
                                                           "written); nothing imported"};
