@@ -434,7 +434,8 @@ bool Replace(MapperHost& host, Family family, const ImportedKeyMap& keyMap)
     }
     for (const auto& [slot, state] : keyMap.keys) {
         const kmtools::WideString owner = WideName(state.owner);
-        if (manager.SetKeyCode(name.c_str(), slot.first, layer ? owner.c_str() : nullptr, slot.second, state.cmd) != 1) {
+        const WCHAR* entryOwner = layer ? owner.c_str() : nullptr;
+        if (manager.SetKeyCode(name.c_str(), slot.first, entryOwner, slot.second, state.cmd) != 1) {
             return false;
         }
     }
@@ -446,15 +447,20 @@ bool Replace(MapperHost& host, Family family, const ImportedKeyMap& keyMap)
 bool LoadsBack(MapperHost& host, Family family, const ImportedKeyMap& keyMap, const KeyMapState& before)
 {
     host.Manager(family).ReloadKeyMaps(WideName(keyMap.name).c_str());
+    const auto now = [&](const KeySlot& slot) {
+        return AssignmentOf(host, family, keyMap.name, ChordOfIndex(slot.first, slot.second));
+    };
     for (const auto& [slot, state] : keyMap.keys) {
-        const std::optional<KeyAssignment> now = AssignmentOf(host, family, keyMap.name, ChordOfIndex(slot.first, slot.second));
-        const bool kept = state.cmd == 0 ? !now : now && now->cmd == state.cmd && (!IsLayer(keyMap.name) || now->owner == state.owner);
+        const std::optional<KeyAssignment> loaded = now(slot);
+        const bool kept = state.cmd == 0 ? !loaded
+                                         : loaded && loaded->cmd == state.cmd &&
+                                               (!IsLayer(keyMap.name) || loaded->owner == state.owner);
         if (!kept) {
             return false;
         }
     }
     for (const auto& [slot, state] : before) {
-        if (keyMap.keys.count(slot) == 0 && AssignmentOf(host, family, keyMap.name, ChordOfIndex(slot.first, slot.second))) {
+        if (keyMap.keys.count(slot) == 0 && now(slot)) {
             return false;
         }
     }
