@@ -222,13 +222,21 @@ TEST_F(KeymapTool, AnEditRefusesSettingsThatAnotherProgramKeepsLocked)
     {
         const kmtest::HeldLockFile held(lockFile);
         ASSERT_TRUE(held.Held());
+        // An edit of one key map and edits of every key map alike wait once,
+        // not once per key map: run side by side, they end within one wait.
         const auto start = std::chrono::steady_clock::now();
-        const kmtest::ProcessResult locked = Run({"set", "Mixer", "F4", "0x11"});
-        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
-        EXPECT_EQ(locked.status, 1);
-        EXPECT_THAT(locked.err, HasSubstr("the settings are locked by another program, which holds " +
-                                          lockFile.string()));
-        EXPECT_EQ(locked.out, "");
+        const std::vector<kmtest::ProcessResult> results = kmtest::RunProgramsTogether(
+            KM_KEYMAP_FILE_NAME, {WithFolder({"set", "Mixer", "F4", "0x11"}), WithFolder({"reset"}),
+                                  WithFolder({"reset", "--jog", "--follow-factory"})});
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, std::chrono::seconds(9));
+        EXPECT_LT(waited, std::chrono::seconds(19));
+        for (const kmtest::ProcessResult& locked : results) {
+            EXPECT_EQ(locked.status, 1);
+            EXPECT_THAT(locked.err, HasSubstr("the settings are locked by another program, which holds " +
+                                              lockFile.string()));
+            EXPECT_EQ(locked.out, "");
+        }
         EXPECT_EQ(kmtest::ReadFileBytes(UserFile()), before);
         // Reading needs no hold.
         EXPECT_THAT(Ok({"show", "Mixer"}), HasSubstr("F3                 0x0010  user"));

@@ -178,14 +178,6 @@ Outcome FindCommand(const Options& options, MapperHost& host);
 Outcome WhichCommand(const Options& options, MapperHost& host);
 // diff_command.cpp: the user's assignments against the factory's.
 Outcome DiffCommand(const Options& options, MapperHost& host);
-// How the key map's assignments, as the key mapper loaded them, differ from
-// the factory's lists, in modifier and key order.
-std::vector<Difference> Differences(MapperHost& host, Family family, const std::string& keyMap);
-// The factory's keys of the key map that fire nothing for the user: those a
-// removal entry took away, and those new in the factory, not in the user's copy.
-std::vector<Difference> FactoryKeysFiringNothing(MapperHost& host, Family family, const std::string& keyMap);
-// Whether the difference is one of those.
-bool FiresNothing(const Difference& difference);
 // exchange_commands.cpp: the user's key maps to a portable JSON file and
 // back, and the settings as they were before the last import.
 Outcome ExportCommand(const Options& options, MapperHost& host);

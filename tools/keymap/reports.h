@@ -12,6 +12,7 @@
 
 #include "platform/win32.h"
 #include "tools/keymap/key_names.h"
+#include "tools/keymap/key_origins.h"
 #include "tools/keymap/mapper_host.h"
 
 namespace keymap_tool {
@@ -38,26 +39,6 @@ struct ShownAssignment {
     UINT cmd;
     Origin origin;
     std::optional<std::string> owner;  // a layer's owner module
-};
-
-// One key map's assignment of a key: the command of the owner module (the
-// key map's own module unless it is a layer).
-struct KeyAssignment {
-    std::string keyMap;
-    UINT cmd;
-    std::string owner;
-};
-
-// One difference between the user's assignments and the factory's; Removed
-// and NewInFactory as Origin tells them apart.
-enum class Change { Added, Changed, Removed, NewInFactory };
-
-struct Difference {
-    std::string keyMap;
-    Change change;
-    std::string key;
-    std::optional<KeyAssignment> now;      // none when removed or new in the factory
-    std::optional<KeyAssignment> factory;  // none when added
 };
 
 // What 'keymap find' found: every key map that assigns the key, in the order
