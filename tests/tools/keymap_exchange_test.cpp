@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tests/support/file_bytes.h"
 #include "tests/tools/held_lock_file.h"
+#include "tests/tools/scoped_environment.h"
 #include "tests/support/process_runner.h"
 #include "tests/tools/keymap_fixture.h"
 #include "tests/tools/keymap_json.h"
@@ -388,6 +390,55 @@ TEST_F(KeymapExchange, ImportsKeepTheLastFiveBackupsAndOneThatChangesNothingWrit
     EXPECT_EQ(kmtest::ReadFileBytes(Backup()), states[4]);
     EXPECT_EQ(Run({"restore-backup", "6"}).status, 2);
     EXPECT_EQ(Run({"restore-backup", "4"}).status, 1);  // three are left
+}
+
+// Every file of the user's settings folder with its bytes: the settings
+// file, the backups, and whatever else a run leaves there.
+std::map<std::string, std::string> UserFolderFiles(const std::filesystem::path& userFile)
+{
+    std::map<std::string, std::string> files;
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(userFile.parent_path(), missing)) {
+        files[entry.path().filename().string()] = kmtest::ReadFileBytes(entry.path());
+    }
+    return files;
+}
+
+// An import whose read or write fails leaves every file of the user's folder
+// as it was, the backups included, and exits 1: the store's file layer fails
+// the Nth read or replacement of the user's file that KEYMAP_FAIL_FILE_CALLS
+// names. The import changes two key maps, so a write fails after the first
+// key map was written, too. Past its last write, the import is made.
+TEST_F(KeymapExchange, AnImportWhoseReadOrWriteFailsChangesNothing)
+{
+    Ok({"import", Write("first.json", MixerAndTopLayer(601, "Help")).string()});
+    const std::string second = Write("second.json", MixerAndTopLayer(602, "Project")).string();
+    const std::map<std::string, std::string> before = UserFolderFiles(UserFile());
+    const auto import = [&](const std::string& fault) {
+        const kmtest::ScopedEnvironment faults("KEYMAP_FAIL_FILE_CALLS", fault);
+        return Run({"import", second, "--json"});
+    };
+    const auto expectNothingChanged = [&](const kmtest::ProcessResult& result, const std::string& fault) {
+        EXPECT_EQ(result.status, 1) << fault;
+        EXPECT_TRUE(nlohmann::json::parse(result.out)["error"].is_object()) << fault << result.out;
+        EXPECT_EQ(UserFolderFiles(UserFile()), before) << fault << result.err;
+    };
+    expectNothingChanged(import("read:1"), "read:1");
+    int failed = 0;
+    for (int at = 1; at <= 20; ++at) {
+        const std::string fault = "replace:" + std::to_string(at);
+        const kmtest::ProcessResult result = import(fault);
+        if (result.status == 0) {
+            break;
+        }
+        ++failed;
+        expectNothingChanged(result, fault);
+    }
+    EXPECT_GE(failed, 2);  // the second key map's write fails after the first one's
+    EXPECT_THAT(Ok({"show", "Mixer"}), HasSubstr("0x025A"));  // 602: the import that went through
+    EXPECT_THAT(Ok({"show", "TopLayer"}), HasSubstr("Project"));
+    Ok({"restore-backup"});
+    EXPECT_EQ(UserFolderFiles(UserFile()), before);
 }
 
 // A removal entry (command 0) takes a factory key away: export writes it as a

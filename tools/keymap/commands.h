@@ -189,6 +189,10 @@ Outcome RenderCommand(const Options& options, MapperHost& host);
 Outcome SetCommand(const Options& options, MapperHost& host);
 Outcome UnsetCommand(const Options& options, MapperHost& host);
 Outcome ResetCommand(const Options& options, MapperHost& host);
+// Saves the family's key map of the module (every one for null) inside the
+// settings hold, as every edit does; a refusal, naming keyMaps, when the
+// store could not write it.
+Outcome SaveEdit(MapperHost& host, Family family, const WCHAR* module, const std::string& keyMaps);
 // check_command.cpp: reads both settings files as the key mapper would and
 // reports every damaged list, count that does not match its list, entry that
 // does not follow the syntax, and name the settings store would refuse, with

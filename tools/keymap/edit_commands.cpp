@@ -188,6 +188,11 @@ Outcome FollowFactory(const Options& options, MapperHost& host)
 
 }  // namespace
 
+Outcome SaveEdit(MapperHost& host, Family family, const WCHAR* module, const std::string& keyMaps)
+{
+    return Save(host, family, module, keyMaps);
+}
+
 Outcome SetCommand(const Options& options, MapperHost& host)
 {
     KeyChord chord;

@@ -12,7 +12,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "refhost/reference_host.h"
 #include "stored_format/entry_syntax.h"
 #include "stored_format/stored_text.h"
 #include "tools/common/utf8_text.h"
@@ -70,10 +69,9 @@ KeyMapState CurrentState(MapperHost& host, Family family, const std::string& key
     for (const Assignment& a : ProbeAssignments(host, family, keyMap)) {
         now.emplace(KeySlot{a.modifier, a.key}, KeyState{a.cmd, a.owner});
     }
-    const KeyMapState factory = FactoryState(host, family, keyMap);
-    for (const StoredEntry& entry : LoadedEntries(host.Stored(), family, StoredSpelling(keyMap))) {
-        const KeySlot slot{entry.modifier, entry.key};
-        if (entry.cmd == 0 && factory.count(slot) != 0) {
+    for (const auto& [slot, state] : FactoryState(host, family, keyMap)) {
+        if (now.count(slot) == 0 &&
+            HasRemovalEntry(host.Stored(), family, StoredSpelling(keyMap), slot.first, slot.second)) {
             now.emplace(slot, KeyState{0, {}});
         }
     }
@@ -389,16 +387,15 @@ Outcome Plan(const Options& options, MapperHost& host, Access access, const std:
              ImportPlan& plan)
 {
     std::string problem;
-    const DWORD failedReads = RefHost_SettingsReadFailures();
     if (!host.Start(options.trace, access, problem)) {
         return ToolError{kExitFailed, "mapper-not-started", problem};
     }
-    // A key map whose stored values could not be read may hold less than the
-    // user has, and what changes is judged against it.
-    if (RefHost_SettingsReadFailures() != failedReads) {
-        return ToolError{kExitFailed, "cannot-read", "the user's settings could not be read whole while the key maps " +
-                                                         std::string("loaded; nothing imported; try again, or see ") +
-                                                         "'keymap check'"};
+    // The host refuses an edit's load whose reads failed; the dry run judges
+    // what would change against the same key maps, so it refuses alike.
+    if (host.LoadMissedReads()) {
+        return ToolError{kExitFailed, "cannot-read", "cannot read the user's settings file " +
+                                                         kmtools::Utf8Path(options.folder.UserFile()) +
+                                                         " (a read failed while the key maps loaded); try again"};
     }
     std::vector<FileProblem> problems;
     plan = PlanReader(host, problems).Read(document);
@@ -437,7 +434,8 @@ bool Replace(MapperHost& host, Family family, const ImportedKeyMap& keyMap)
     }
     for (const auto& [slot, state] : keyMap.keys) {
         const kmtools::WideString owner = WideName(state.owner);
-        if (manager.SetKeyCode(name.c_str(), slot.first, layer ? owner.c_str() : nullptr, slot.second, state.cmd) != 1) {
+        const WCHAR* entryOwner = layer ? owner.c_str() : nullptr;
+        if (manager.SetKeyCode(name.c_str(), slot.first, entryOwner, slot.second, state.cmd) != 1) {
             return false;
         }
     }
@@ -449,15 +447,20 @@ bool Replace(MapperHost& host, Family family, const ImportedKeyMap& keyMap)
 bool LoadsBack(MapperHost& host, Family family, const ImportedKeyMap& keyMap, const KeyMapState& before)
 {
     host.Manager(family).ReloadKeyMaps(WideName(keyMap.name).c_str());
+    const auto now = [&](const KeySlot& slot) {
+        return AssignmentOf(host, family, keyMap.name, ChordOfIndex(slot.first, slot.second));
+    };
     for (const auto& [slot, state] : keyMap.keys) {
-        const std::optional<KeyAssignment> now = AssignmentOf(host, family, keyMap.name, ChordOfIndex(slot.first, slot.second));
-        const bool kept = state.cmd == 0 ? !now : now && now->cmd == state.cmd && (!IsLayer(keyMap.name) || now->owner == state.owner);
+        const std::optional<KeyAssignment> loaded = now(slot);
+        const bool kept = state.cmd == 0 ? !loaded
+                                         : loaded && loaded->cmd == state.cmd &&
+                                               (!IsLayer(keyMap.name) || loaded->owner == state.owner);
         if (!kept) {
             return false;
         }
     }
     for (const auto& [slot, state] : before) {
-        if (keyMap.keys.count(slot) == 0 && AssignmentOf(host, family, keyMap.name, ChordOfIndex(slot.first, slot.second))) {
+        if (keyMap.keys.count(slot) == 0 && now(slot)) {
             return false;
         }
     }
@@ -489,8 +492,11 @@ Outcome Write(const Options& options, MapperHost& host, const ImportPlan& plan,
     }
     for (std::size_t index = 0; index < changed.size(); ++index) {
         const ImportedKeyMap& keyMap = *changed[index];
-        host.Manager(plan.family).SaveKeyMaps(WideName(keyMap.name).c_str());
-        if (GetLastError() != 0 || !LoadsBack(host, plan.family, keyMap, states[index])) {
+        if (auto error = SaveEdit(host, plan.family, WideName(keyMap.name).c_str(),
+                                  FamilyName(plan.family) + " " + keyMap.name)) {
+            return error;
+        }
+        if (!LoadsBack(host, plan.family, keyMap, states[index])) {
             return ToolError{kExitFailed, "not-kept", "the settings did not keep " + keyMap.name +
                                                           " as the file has it (the settings file could not be " +
                                                           "written); nothing imported"};
