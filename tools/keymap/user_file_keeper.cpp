@@ -83,6 +83,10 @@ void UserFileKeeper::RemoveWhatTheHoldMade() const
         return;
     }
     std::error_code failure;
+    // Only a lock file that this edit's hold made goes. A program that opened
+    // it meanwhile would hold a lock that a later one cannot see; that takes
+    // two other first edits of a user who had no settings, begun while this
+    // one ran, and is the price of leaving no folder behind.
     if (!m_lockFileExisted) {
         std::filesystem::remove(LockFileOf(m_file), failure);
     }
