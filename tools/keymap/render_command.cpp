@@ -19,6 +19,7 @@
 #include "tools/keymap/commands.h"
 #include "tools/keymap/file_snapshot.h"
 #include "tools/keymap/render_page.h"
+#include "tools/keymap/stored_lists.h"
 
 namespace keymap_tool {
 
