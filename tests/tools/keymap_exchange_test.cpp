@@ -408,10 +408,14 @@ std::map<std::string, std::string> UserFolderFiles(const std::filesystem::path& 
 // as it was, the backups included, and exits 1: the store's file layer fails
 // the Nth read or replacement of the user's file that KEYMAP_FAIL_FILE_CALLS
 // names. The import changes two key maps, so a write fails after the first
-// key map was written, too. Past its last write, the import is made.
+// key map was written, too. The list of backups is full, so a failed import
+// must not lose the oldest. Past its last write, the import is made.
 TEST_F(KeymapExchange, AnImportWhoseReadOrWriteFailsChangesNothing)
 {
-    Ok({"import", Write("first.json", MixerAndTopLayer(601, "Help")).string()});
+    for (unsigned f6 = 611; f6 <= 615; ++f6) {
+        Ok({"import", Write("earlier.json", MixerAndTopLayer(f6, "Help")).string()});
+    }
+    ASSERT_TRUE(std::filesystem::exists(Backup().string() + ".5"));
     const std::string second = Write("second.json", MixerAndTopLayer(602, "Project")).string();
     const std::map<std::string, std::string> before = UserFolderFiles(UserFile());
     const auto import = [&](const std::string& fault) {
@@ -437,8 +441,9 @@ TEST_F(KeymapExchange, AnImportWhoseReadOrWriteFailsChangesNothing)
     EXPECT_GE(failed, 2);  // the second key map's write fails after the first one's
     EXPECT_THAT(Ok({"show", "Mixer"}), HasSubstr("0x025A"));  // 602: the import that went through
     EXPECT_THAT(Ok({"show", "TopLayer"}), HasSubstr("Project"));
+    EXPECT_EQ(UserFolderFiles(UserFile()).size(), before.size());  // still five backups
     Ok({"restore-backup"});
-    EXPECT_EQ(UserFolderFiles(UserFile()), before);
+    EXPECT_EQ(kmtest::ReadFileBytes(UserFile()), before.at("Settings.ini"));
 }
 
 // A removal entry (command 0) takes a factory key away: export writes it as a

@@ -619,6 +619,7 @@ Outcome ImportCommand(const Options& options)
         if (auto error = Write(options, host, plan, changed, backupKept)) {
             return PutBackAfterFailure(options, host, std::move(error), backupKept);
         }
+        ForgetOldestBackup(options.folder);
         report.backup = kmtools::Utf8Path(BackupFile(options.folder, 1));
     } else {
         // Nothing written: a user who had no settings keeps none, nor the

@@ -59,17 +59,23 @@ std::vector<SettingsBackup> ListBackups(const SettingsFolder& folder)
 bool KeepBackup(const SettingsFolder& folder, const std::string& bytes)
 {
     std::error_code failure;
-    std::filesystem::remove(BackupFile(folder, kKeptBackups), failure);
+    std::filesystem::remove(BackupFile(folder, kKeptBackups + 1), failure);
     if (failure) {
         return false;
     }
-    for (int number = kKeptBackups - 1; number >= 1; --number) {
+    for (int number = kKeptBackups; number >= 1; --number) {
         if (!Move(BackupFile(folder, number), BackupFile(folder, number + 1))) {
             return false;
         }
     }
     std::filesystem::create_directories(folder.UserFile().parent_path(), failure);
     return !failure && WriteFileBytes(BackupFile(folder, 1), bytes);
+}
+
+void ForgetOldestBackup(const SettingsFolder& folder)
+{
+    std::error_code failure;
+    std::filesystem::remove(BackupFile(folder, kKeptBackups + 1), failure);
 }
 
 bool DropBackup(const SettingsFolder& folder, int number)
@@ -79,7 +85,7 @@ bool DropBackup(const SettingsFolder& folder, int number)
     if (failure) {
         return false;
     }
-    for (int older = number + 1; older <= kKeptBackups; ++older) {
+    for (int older = number + 1; older <= kKeptBackups + 1; ++older) {
         if (!Move(BackupFile(folder, older), BackupFile(folder, older - 1))) {
             return false;
         }

@@ -28,9 +28,15 @@ std::filesystem::path BackupFile(const SettingsFolder& folder, int number);
 // The backups there are, newest first.
 std::vector<SettingsBackup> ListBackups(const SettingsFolder& folder);
 
-// Keeps bytes as backup 1; the others move one number on and the oldest of
-// kKeptBackups goes. False when a file could not be written or moved.
+// Keeps bytes as backup 1; the others move one number on, the oldest to
+// number kKeptBackups + 1, which the list leaves out and which goes only with
+// ForgetOldestBackup (or the next KeepBackup), so that a failed import can
+// take its backup out again and leave the list as it was. False when a file
+// could not be written or moved.
 bool KeepBackup(const SettingsFolder& folder, const std::string& bytes);
+
+// Removes the backup that KeepBackup moved past the last number.
+void ForgetOldestBackup(const SettingsFolder& folder);
 
 // Takes backup number out of the list: the older ones move one number down.
 // False when a file could not be moved.
