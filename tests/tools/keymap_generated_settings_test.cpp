@@ -171,15 +171,18 @@ TEST_F(KeymapToolOnGeneratedSettings, ShowGivesEveryAssignmentWithItsOrigin)
             expected.push_back(shown);
         }
         // After the loaded entries, the factory's keys that the user's lists
-        // replaced: the same keys as diff reports removed, in its order.
+        // replaced: the same keys as diff reports removed or new in the
+        // factory, in its order, with the factory's command and no command of
+        // their own.
         std::vector<std::string> diff = {"diff"};
         diff.insert(diff.end(), c.family.option.begin(), c.family.option.end());
         diff.push_back(keyMap.name);
         for (const nlohmann::json& d : Json(diff)) {
-            if (d["change"] == "removed") {
-                nlohmann::json shown = {{"key", d["key"]}, {"command", d["factory_command"]}, {"origin", "removed"}};
+            if (d["change"] == "removed" || d["change"] == "new-in-factory") {
+                nlohmann::json shown = {{"key", d["key"]}, {"command", nullptr}, {"factory_command", d["factory_command"]},
+                                        {"origin", d["change"]}};
                 if (layer) {
-                    shown["owner"] = d["factory_owner"];
+                    shown["factory_owner"] = d["factory_owner"];
                 }
                 expected.push_back(shown);
             }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "tests/tools/keymap_fixture.h"
 #include "tests/tools/held_lock_file.h"
 #include "tests/tools/keymap_json.h"
+#include "tests/tools/scoped_environment.h"
 
 namespace {
 
@@ -25,6 +27,17 @@ using ::testing::Not;
 using ::testing::StartsWith;
 
 class KeymapTool : public kmtest::KeymapFixture {};
+
+// Every file and folder below the folder, with each file's bytes.
+std::map<std::string, std::string> TreeOf(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).generic_string();
+        tree[name] = entry.is_directory() ? std::string("(folder)") : kmtest::ReadFileBytes(entry.path());
+    }
+    return tree;
+}
 
 TEST_F(KeymapTool, InitLaysOutTheFactoryFileAndRefusesAFolderThatHasOne)
 {
@@ -72,19 +85,99 @@ TEST_F(KeymapTool, SetOnALayerNamesTheOwner)
     EXPECT_THAT(Ok({"press", "Mixer", "F2"}), HasSubstr("fired Help command 0x0902 (via top layer)"));
 }
 
-// An edit counts as done only once the key map, loaded again, holds it.
-TEST_F(KeymapTool, EditsThatDoNotSurviveALoadAreReportedAsFailed)
+// An edit that cannot read what it would save over is refused.
+TEST_F(KeymapTool, EditsThatCannotReadTheUsersFileAreRefused)
 {
-    // The factory's list comes back for a combination whose own list is empty.
-    const kmtest::ProcessResult unset = Run({"unset", "Browser", "Alt+Enter"});
-    EXPECT_EQ(unset.status, 1);
-    EXPECT_THAT(unset.err, HasSubstr("Alt+Enter in Browser fires 0x0302 again once saved and loaded"));
-
     std::filesystem::remove(UserFile());
     std::filesystem::create_directories(UserFile());  // a folder where the file belongs
     const kmtest::ProcessResult set = Run({"set", "Browser", "F5", "0x0303"});
     EXPECT_EQ(set.status, 1);
-    EXPECT_THAT(set.err, HasSubstr("the settings did not keep F5 in Browser"));
+    EXPECT_THAT(set.err, HasSubstr("cannot read the user's settings file"));
+    EXPECT_TRUE(std::filesystem::is_directory(UserFile()));
+}
+
+// An edit that exits non-zero leaves every file as it was and makes none:
+// one refused before it writes, one whose load could not read the file, and
+// one whose save failed after its first write (the store's file layer fails
+// the call that KEYMAP_FAIL_FILE_CALLS names), for a user with changed keys
+// and for a user who has no folder yet.
+TEST_F(KeymapTool, ARefusedEditLeavesTheSettingsByteForByte)
+{
+    Ok({"set", "Browser", "Enter", "0x0305"});
+    Ok({"unset", "Timeline", "Shift+Z"});
+    struct Case {
+        std::string faults;  // KEYMAP_FAIL_FILE_CALLS
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"", {"unset", "Browser", "F9"}, "Browser has no assignment of F9"},
+        {"", {"--user", "newcomer", "unset", "Browser", "F9"}, "Browser has no assignment of F9"},
+        {"", {"unset", "Timeline", "Shift+Z"}, "Shift+Z in Timeline is removed already"},
+        {"read:1", {"set", "Browser", "F5", "0x0303"}, "cannot read the user's settings file"},
+        {"replace:1", {"unset", "Browser", "Enter"}, "cannot save KEYBOARD Browser"},
+        {"replace:2", {"set", "Browser", "F5", "0x0303"}, "cannot save KEYBOARD Browser"},
+        {"replace:2", {"--user", "newcomer", "set", "Browser", "F5", "0x0303"}, "cannot save KEYBOARD Browser"},
+        {"replace:3", {"reset"}, "cannot save every KEYBOARD key map"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults + " " + c.arguments[0] + " " + c.arguments.back());
+        const std::map<std::string, std::string> before = TreeOf(Folder());
+        const kmtest::ScopedEnvironment faults("KEYMAP_FAIL_FILE_CALLS", c.faults);
+        const kmtest::ProcessResult refused = Run(c.arguments);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_THAT(refused.err, HasSubstr(c.message));
+        EXPECT_EQ(TreeOf(Folder()), before);
+    }
+    EXPECT_THAT(Ok({"press", "Browser", "Enter"}), HasSubstr("fired Browser command 0x0305"));
+}
+
+// Taking a key away sticks: a factory key keeps a removal entry (command 0),
+// so neither the key nor, for the last key of a combination, the factory's
+// list comes back on the reload of the edit or in the next run; a user's own
+// last key leaves the factory's other keys of its combination away too.
+TEST_F(KeymapTool, UnsetKeepsTheKeyAwayAcrossSaveReloadAndRestart)
+{
+    // Mixer's own list without modifiers, copied before the factory had M and S.
+    kmtest::WriteFileBytes(UserFile(), "[KEYBOARD_Mixer]\r\nNONE_DW=1\r\nNONE_SZ=00000046:00000250;\r\n");
+    Ok({"set", "Browser", "Enter", "0x0305"});
+    struct Case {
+        std::vector<std::string> unset;  // module and key, then --jog when it is one
+        std::vector<std::string> stillFire;  // keys of the module that keep their command
+        std::vector<std::string> fireNothing;
+    };
+    const std::vector<Case> cases = {
+        {{"Timeline", "Shift+Z"}, {"Ctrl+Z", "Ctrl+Shift+Z", "Space"}, {"Shift+Z"}},  // the combination's only key
+        {{"Browser", "Alt+Enter"}, {"Enter"}, {"Alt+Enter"}},
+        {{"Browser", "Enter"}, {}, {"Enter"}},  // the user's own command for a factory key
+        {{"Mixer", "F"}, {"Ctrl+R"}, {"F", "M", "S"}},
+        {{"Timeline", "Ctrl+Jog 0x03", "--jog"}, {"Jog 0x03"}, {"Ctrl+Jog 0x03"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unset[0] + " " + c.unset[1]);
+        std::vector<std::string> unset = {"unset"};
+        unset.insert(unset.end(), c.unset.begin(), c.unset.end());
+        EXPECT_EQ(Ok(unset), c.unset[1] + " in " + c.unset[0] + " is no longer assigned\n");
+        const std::vector<std::string> jog(c.unset.begin() + 2, c.unset.end());
+        auto press = [&](const std::string& key) {
+            std::vector<std::string> arguments = {"press", c.unset[0], key};
+            arguments.insert(arguments.end(), jog.begin(), jog.end());
+            return Ok(arguments);
+        };
+        for (const std::string& key : c.fireNothing) {
+            EXPECT_THAT(press(key), HasSubstr(key + " fired nothing"));
+        }
+        for (const std::string& key : c.stillFire) {
+            EXPECT_THAT(press(key), HasSubstr("fired " + c.unset[0] + " command"));
+        }
+    }
+    // What the user sees afterwards: the removed keys, and the copy's missing factory keys as before.
+    EXPECT_THAT(Ok({"show", "Timeline"}), HasSubstr("Shift+Z            removed (the factory's 0x0110)\n"));
+    EXPECT_THAT(Ok({"show", "Mixer"}), HasSubstr("M                  new in the factory, not in your copy (the factory's 0x0201)\n"));
+    EXPECT_THAT(Ok({"list"}), HasSubstr("Timeline     title \"Timeline\", flags 0x00000, id 3: none 4, Ctrl 1, Ctrl+Shift 1\n"));
+    // A key set again replaces its removal entry.
+    EXPECT_EQ(Ok({"set", "Timeline", "Shift+Z", "0x0150"}), "Shift+Z in Timeline now fires 0x0150 (before: removed)\n");
+    EXPECT_THAT(Ok({"press", "Timeline", "Shift+Z"}), HasSubstr("fired Timeline command 0x0150"));
 }
 
 // Each edit loads every key map, changes one and saves from what it loaded;
@@ -129,13 +222,21 @@ TEST_F(KeymapTool, AnEditRefusesSettingsThatAnotherProgramKeepsLocked)
     {
         const kmtest::HeldLockFile held(lockFile);
         ASSERT_TRUE(held.Held());
+        // An edit of one key map and edits of every key map alike wait once,
+        // not once per key map: run side by side, they end within one wait.
         const auto start = std::chrono::steady_clock::now();
-        const kmtest::ProcessResult locked = Run({"set", "Mixer", "F4", "0x11"});
-        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
-        EXPECT_EQ(locked.status, 1);
-        EXPECT_THAT(locked.err, HasSubstr("the settings are locked by another program, which holds " +
-                                          lockFile.string()));
-        EXPECT_EQ(locked.out, "");
+        const std::vector<kmtest::ProcessResult> results = kmtest::RunProgramsTogether(
+            KM_KEYMAP_FILE_NAME, {WithFolder({"set", "Mixer", "F4", "0x11"}), WithFolder({"reset"}),
+                                  WithFolder({"reset", "--jog", "--follow-factory"})});
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, std::chrono::seconds(9));
+        EXPECT_LT(waited, std::chrono::seconds(19));
+        for (const kmtest::ProcessResult& locked : results) {
+            EXPECT_EQ(locked.status, 1);
+            EXPECT_THAT(locked.err, HasSubstr("the settings are locked by another program, which holds " +
+                                              lockFile.string()));
+            EXPECT_EQ(locked.out, "");
+        }
         EXPECT_EQ(kmtest::ReadFileBytes(UserFile()), before);
         // Reading needs no hold.
         EXPECT_THAT(Ok({"show", "Mixer"}), HasSubstr("F3                 0x0010  user"));
@@ -169,12 +270,13 @@ TEST_F(KeymapTool, ShowFindsTheAssignmentsOfLinesOfEveryShapeThatTheStoreReads)
                                        "[JOG_Mixer]\r"
                                        "SHIFT_DW=1\r"
                                        "SHIFT_SZ=00001234:00000253;\r");
-    // The user's list without a modifier replaces the factory's: its keys show as removed.
+    // The user's list without a modifier replaces the factory's: with no
+    // removal entries, its missing keys are the factory's news.
     EXPECT_EQ(Ok({"show", "Mixer"}), "F                  0x0250  user\n"
                                      "G                  0x0251  user\n"
                                      "Ctrl+R             0x0203  factory\n"
-                                     "M                  0x0201  removed\n"
-                                     "S                  0x0202  removed\n");
+                                     "M                  new in the factory, not in your copy (the factory's 0x0201)\n"
+                                     "S                  new in the factory, not in your copy (the factory's 0x0202)\n");
     EXPECT_THAT(Ok({"press", "Mixer", "G"}), HasSubstr("fired Mixer command 0x0251"));
     EXPECT_THAT(Ok({"press", "Mixer", "Ctrl+H"}), HasSubstr("fired nothing"));
     EXPECT_EQ(Ok({"show", "--jog", "Mixer"}), "Jog 0x01           0x0211  factory\n"
@@ -241,6 +343,7 @@ TEST_F(KeymapTool, FindWhichAndDiffReadTheEditsAcrossKeyMaps)
                                 "  Mixer        nothing\n"
                                 "  Timeline     nothing\n"},
         {{"find", "M"}, "M is assigned in no key map\n"
+                        "  Mixer        removed (the factory's Mixer 0x0201)\n"
                         "in each module:\n"
                         "  Browser      nothing\n"
                         "  Mixer        nothing\n"
@@ -254,7 +357,8 @@ TEST_F(KeymapTool, FindWhichAndDiffReadTheEditsAcrossKeyMaps)
         {{"which", "Mixer", "0x902"}, "F2                 from TopLayer\n"},
         {{"which", "Timeline", "0x0111"}, "Ctrl+Z             from Timeline\n"},
         {{"which", "--jog", "Timeline", "0x105"}, "Jog 0x10           from TopLayer\n"},
-        {{"which", "Mixer", "0x201"}, "no key fires Mixer 0x0201\n"},
+        {{"which", "Mixer", "0x201"}, "no key fires Mixer 0x0201\n"
+                                      "M                  fires nothing in Mixer: removed\n"},
         {{"diff"}, "Mixer        removed  M                  Mixer 0x0201\n"
                    "Mixer        added    F1                 Mixer 0x0250\n"
                    "Timeline     changed  Space              Timeline 0x0101 -> Timeline 0x0150\n"
@@ -264,7 +368,7 @@ TEST_F(KeymapTool, FindWhichAndDiffReadTheEditsAcrossKeyMaps)
         {{"show", "Mixer"}, "S                  0x0202  factory\n"
                             "F1                 0x0250  user\n"
                             "Ctrl+R             0x0203  factory\n"
-                            "M                  0x0201  removed\n"},
+                            "M                  removed (the factory's 0x0201)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
@@ -282,7 +386,57 @@ TEST_F(KeymapTool, FindWhichAndDiffReadTheEditsAcrossKeyMaps)
     EXPECT_EQ(diff, nlohmann::json::parse(R"([{"keymap":"Timeline","change":"changed","key":"Space","command":336,
                                               "owner":"Timeline","factory_command":257,"factory_owner":"Timeline"}])"));
     const nlohmann::json shown = kmtest::JsonResult(Ok({"show", "--json", "--removed", "Mixer"}));
-    EXPECT_EQ(shown.back(), nlohmann::json::parse(R"({"key":"M","command":513,"origin":"removed"})"));
+    EXPECT_EQ(shown.back(), nlohmann::json::parse(R"({"key":"M","command":null,"factory_command":513,"origin":"removed"})"));
+}
+
+// A factory key that fires nothing is one of two things, and every reader
+// tells which, never as a key with a command: removed (a removal entry,
+// command 0, in the user's list) or new in the factory, not in the user's
+// copy (the user's own list lacks it).
+TEST_F(KeymapTool, ReadersTellRemovedFromNewInTheFactory)
+{
+    kmtest::WriteFileBytes(UserFile(), "[KEYBOARD_Mixer]\r\nNONE_DW=1\r\nNONE_SZ=00000046:00000250;\r\n"
+                                       "[KEYBOARD_Timeline]\r\nSHIFT_DW=1\r\nSHIFT_SZ=0000005A:00000000;\r\n"
+                                       "[KEYBOARD_TopLayer]\r\nNONE_DW=1\r\nNONE_SZ=Help 00000070:00000000;\r\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string expected;  // a part of the output
+    };
+    const std::vector<Case> cases = {
+        {{"show", "Timeline"}, "Shift+Z            removed (the factory's 0x0110)\n"},
+        {{"show", "Mixer"}, "M                  new in the factory, not in your copy (the factory's 0x0201)\n"},
+        {{"show", "TopLayer"}, "F1                 removed (the factory's 0x0901  owner Help)\n"},
+        {{"diff"}, "Mixer        new      M                  Mixer 0x0201, new in the factory, not in your copy\n"
+                   "Mixer        new      S                  Mixer 0x0202, new in the factory, not in your copy\n"
+                   "Timeline     removed  Shift+Z            Timeline 0x0110\n"
+                   "TopLayer     removed  F1                 Help 0x0901\n"},
+        {{"find", "Shift+Z"}, "Shift+Z is assigned in no key map\n"
+                              "  Timeline     removed (the factory's Timeline 0x0110)\n"},
+        {{"find", "F1"}, "  TopLayer     removed (the factory's Help 0x0901)\n"},
+        {{"find", "M"}, "  Mixer        new in the factory, not in your copy (the factory's Mixer 0x0201)\n"},
+        {{"which", "Timeline", "0x110"}, "no key fires Timeline 0x0110\n"
+                                         "Shift+Z            fires nothing in Timeline: removed\n"},
+        {{"which", "Mixer", "0x202"}, "S                  fires nothing in Mixer: new in the factory, not in your copy\n"},
+        {{"render", "Timeline", "--modifiers", "Shift"},
+         "<title>Shift+Z: nothing (the user removed the factory&#39;s 0x0110 Zoom to fit)</title>"},
+        {{"render", "Mixer"}, "<title>M: nothing (new in the factory, not in your copy: the factory&#39;s 0x0201 Mute)</title>"},
+        {{"render", "Mixer"}, "<g class=\"key src-new-in-factory\""},
+        {{"conflicts"}, "no conflicts\n"},
+        {{"check"}, "both settings files are sound\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+        EXPECT_THAT(Ok(c.arguments), HasSubstr(c.expected));
+    }
+    EXPECT_EQ(kmtest::JsonResult(Ok({"show", "--json", "Timeline"})).back(),
+              nlohmann::json::parse(R"({"key":"Shift+Z","command":null,"factory_command":272,"origin":"removed"})"));
+    const nlohmann::json diff = kmtest::JsonResult(Ok({"diff", "--json", "Mixer"}));
+    EXPECT_EQ(diff[1], nlohmann::json::parse(R"({"keymap":"Mixer","change":"new-in-factory","key":"M",
+                                                "factory_command":513,"factory_owner":"Mixer"})"));
+    const nlohmann::json found = kmtest::JsonResult(Ok({"find", "--json", "F1"}));
+    EXPECT_EQ(found["fires_nothing"], nlohmann::json::parse(R"([{"keymap":"TopLayer","origin":"removed",
+                                                              "factory_command":2305,"factory_owner":"Help"}])"));
+    EXPECT_EQ(kmtest::JsonResult(Ok({"which", "--json", "Timeline", "0x110"}))["keys"][0]["origin"], "removed");
 }
 
 // A careful set: it tells what the key fired before, warns on its output

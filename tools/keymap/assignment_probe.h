@@ -11,7 +11,7 @@
 #include "manager/base_key_map_manager.h"
 #include "tools/keymap/key_names.h"
 #include "tools/keymap/mapper_host.h"
-#include "tools/keymap/reports.h"
+#include "tools/keymap/key_origins.h"
 
 namespace keymap_tool {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -39,9 +40,10 @@ constexpr Command kCommands[] = {
     {"export", "the user's key maps (of the modules named, else all) as a portable JSON file", "[MODULE...]", 0,
      1000, kJogOption | kJsonOption | kChangesOption | kOutputOption, Needs::ReadingMapper, &ExportCommand},
     {"import", "check a file of key maps whole, then apply it, keeping the user's settings as a backup", "FILE", 1, 1,
-     kDryRunOption | kJsonOption, Needs::EditingMapper, &ImportCommand},
-    {"restore-backup", "put back the user's settings as they were before the last import", "", 0, 0,
-     kJsonOption, Needs::EditingMapper, &RestoreBackupCommand},
+     kDryRunOption | kJsonOption, Needs::SettingsFolder, &ImportCommand},
+    {"restore-backup",
+     "put back the user's settings as they were before an import (default the last; --list lists the backups)",
+     "[NUMBER]", 0, 1, kJsonOption | kListOption, Needs::EditingMapper, &RestoreBackupCommand},
     {"render", "draw a key map on the keyboard as an HTML page, one modifier combination at a time", "[MODULE]", 0,
      1, kJogOption | kOutputOption | kModifiersOption | kAllOption | kAllModulesOption, Needs::ReadingMapper,
      &RenderCommand},
@@ -166,6 +168,9 @@ void AddCommand(CLI::App& app, const Command& shape, Options& options, bool& jog
     if ((shape.options & kDryRunOption) != 0) {
         command->add_flag(NameOf(kDryRunOption), options.dryRun, "check the file and tell what it would change; write nothing");
     }
+    if ((shape.options & kListOption) != 0) {
+        command->add_flag(NameOf(kListOption), options.list, "list the backups with their numbers, dates and sizes");
+    }
     if ((shape.options & kForceOption) != 0) {
         command->add_flag(NameOf(kForceOption), options.force, "keep an --owner that names no module of the settings");
     }
@@ -282,14 +287,28 @@ Outcome ExpectSettings(const Options& options)
     return std::nullopt;
 }
 
+// An edit that fails leaves the user's settings as they were; the host
+// removes what its hold made once the hold has ended.
+Outcome PutBackAfterFailure(MapperHost& host, Outcome outcome)
+{
+    std::string problem;
+    if (outcome && !host.PutBackUserFile(problem)) {
+        outcome->message += "; and " + problem + ": restore it from a copy";
+    }
+    return outcome;
+}
+
 Outcome RunWithMapper(const Options& options, Access access, MapperHandler handler)
 {
     MapperHost host(options.folder);
     std::string problem;
+    Outcome outcome;
     if (!host.Start(options.trace, access, problem)) {
-        return ToolError{kExitFailed, "mapper-not-started", problem};
+        outcome = ToolError{kExitFailed, host.LoadMissedReads() ? "unreadable-settings" : "mapper-not-started", problem};
+    } else {
+        outcome = handler(options, host);
     }
-    return handler(options, host);
+    return PutBackAfterFailure(host, std::move(outcome));
 }
 
 Outcome Run(const Command& command, const Options& options)

@@ -75,6 +75,7 @@ struct Options {
     bool followFactory = false;  // reset: drop the user's lists instead
     bool changes = false;        // export: only the key maps that differ from the factory's
     bool dryRun = false;         // import: check the file, write nothing
+    bool list = false;           // restore-backup: list the backups, put none back
     std::optional<std::string> output;  // export, render: the file (render --all-modules: the folder) to write
     std::optional<std::string> modifiers;  // render: the one combination to draw, "Ctrl+Shift"; "none" for none
     bool allModifiers = false;            // render: all eight combinations
@@ -101,6 +102,7 @@ enum CommandOption : unsigned {
     kModifiersOption = 512u,
     kAllOption = 1024u,
     kAllModulesOption = 2048u,
+    kListOption = 4096u,
 };
 
 // What follows an option on the command line: nothing (a flag), a file's
@@ -127,6 +129,7 @@ constexpr CommandOptionName kCommandOptionNames[] = {
     {kModifiersOption, "--modifiers", OptionValue::Text},
     {kAllOption, "--all"},
     {kAllModulesOption, "--all-modules"},
+    {kListOption, "--list"},
 };
 
 constexpr const char* NameOf(CommandOption bit)
@@ -175,13 +178,10 @@ Outcome FindCommand(const Options& options, MapperHost& host);
 Outcome WhichCommand(const Options& options, MapperHost& host);
 // diff_command.cpp: the user's assignments against the factory's.
 Outcome DiffCommand(const Options& options, MapperHost& host);
-// How the key map's assignments, as the key mapper loaded them, differ from
-// the factory's lists, in modifier and key order.
-std::vector<Difference> Differences(MapperHost& host, Family family, const std::string& keyMap);
 // exchange_commands.cpp: the user's key maps to a portable JSON file and
 // back, and the settings as they were before the last import.
 Outcome ExportCommand(const Options& options, MapperHost& host);
-Outcome ImportCommand(const Options& options, MapperHost& host);
+Outcome ImportCommand(const Options& options);
 Outcome RestoreBackupCommand(const Options& options, MapperHost& host);
 // render_command.cpp: a key map drawn on the keyboard as a self-contained HTML page.
 Outcome RenderCommand(const Options& options, MapperHost& host);
@@ -189,6 +189,10 @@ Outcome RenderCommand(const Options& options, MapperHost& host);
 Outcome SetCommand(const Options& options, MapperHost& host);
 Outcome UnsetCommand(const Options& options, MapperHost& host);
 Outcome ResetCommand(const Options& options, MapperHost& host);
+// Saves the family's key map of the module (every one for null) inside the
+// settings hold, as every edit does; a refusal, naming keyMaps, when the
+// store could not write it.
+Outcome SaveEdit(MapperHost& host, Family family, const WCHAR* module, const std::string& keyMaps);
 // check_command.cpp: reads both settings files as the key mapper would and
 // reports every damaged list, count that does not match its list, entry that
 // does not follow the syntax, and name the settings store would refuse, with

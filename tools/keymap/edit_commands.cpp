@@ -3,8 +3,10 @@
 // reset --follow-factory instead removes the user's lists through the store.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "host/settings_store.h"
+#include "refhost/reference_host.h"
 #include "stored_format/stored_names.h"
 #include "tools/common/utf8_text.h"
 #include "tools/keymap/assignment_probe.h"
@@ -18,49 +20,74 @@ namespace {
 // The settings hold keeps out every program that takes the lock; an editor or
 // a program that does not may still have written the file since the key maps
 // loaded. The save goes ahead from the tables loaded here, so its key maps
-// lose what that program wrote into them, and the user is told.
-void Save(MapperHost& host, Family family, const WCHAR* module, const std::string& keyMaps)
+// lose what that program wrote into them, and the user is told. A save that
+// fails is refused whole: the dispatcher puts the file back as it was.
+Outcome Save(MapperHost& host, Family family, const WCHAR* module, const std::string& keyMaps)
 {
+    const std::string file = kmtools::Utf8Path(host.LoadedUserFile().File());
     if (host.LoadedUserFile().Changed()) {
         std::fprintf(stderr,
                      "keymap: warning: %s changed after this run loaded it (a program that does not take the "
                      "settings lock wrote it meanwhile); the tables loaded here win for %s, which is saved now\n",
-                     kmtools::Utf8Path(host.LoadedUserFile().File()).c_str(), keyMaps.c_str());
+                     file.c_str(), keyMaps.c_str());
     }
+    SetLastError(ERROR_SUCCESS);
     host.Manager(family).SaveKeyMaps(module);
+    const DWORD failure = GetLastError();
+    if (failure == ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    if (failure == ERROR_TIMEOUT) {
+        return ToolError{kExitFailed, "locked", "cannot save " + keyMaps + ": the settings are locked by another " +
+                                     "program, which holds " + file + ".lock; nothing is changed; try again once it " +
+                                     "has saved, or close it"};
+    }
+    return ToolError{kExitFailed, "cannot-save", "cannot save " + keyMaps + " to " + file + " (system error " +
+                                     std::to_string(failure) + "); nothing is changed; make sure the user's " +
+                                     "settings file can be written"};
 }
 
 // Saves the module's key map and loads it again, as the next start of a host
-// would: the settings store's results do not reach the host, so only the
-// reloaded key map tells whether the change was kept.
+// would: only the reloaded key map tells whether the change was kept. Once
+// the save has written every table, the change is on disk: a reload that
+// cannot read the file only costs the confirmation, with a warning.
 Outcome SaveAndConfirm(MapperHost& host, Family family, const std::string& module, const KeyChord& chord,
                        UINT expected)
 {
     CBaseKeyMapManager& manager = host.Manager(family);
     const kmtools::WideString name = WideName(module);
-    Save(host, family, name.c_str(), FamilyName(family) + " " + module);
+    if (auto error = Save(host, family, name.c_str(), FamilyName(family) + " " + module)) {
+        return error;
+    }
+    const std::string key = KeyName(family, chord) + " in " + module;
+    const DWORD readFailures = RefHost_SettingsReadFailures();
     manager.ReloadKeyMaps(name.c_str());
+    if (RefHost_SettingsReadFailures() != readFailures) {
+        std::fprintf(stderr, "keymap: warning: %s is saved, but the settings file could not be read back to confirm "
+                             "it; 'keymap show %s' tells once it can\n", key.c_str(), module.c_str());
+        return std::nullopt;
+    }
     const UINT now = manager.GetCmdFromVKeyCode(name.c_str(), ModifierIndex(chord), chord.key, nullptr, 0);
     if (now == expected) {
         return std::nullopt;
     }
-    const std::string key = KeyName(family, chord) + " in " + module;
     if (expected == 0) {
-        return ToolError{kExitFailed, "not-kept", key + " fires " + Hex4(now) + " again once saved and loaded: a combination " +
-                                          "whose own list is empty takes the factory's list, or the settings file " +
-                                          "cannot be written"};
+        return ToolError{kExitFailed, "not-kept", key + " fires " + Hex4(now) + " again once saved and loaded; " +
+                                          "make sure the user's settings file can be written"};
     }
     return ToolError{kExitFailed, "not-kept", "the settings did not keep " + key + "; make sure the user's settings file " +
                                       "can be written"};
 }
 
 // What the key map assigns to the key now: "0x0201", for a layer "Help
-// 0x0901", or "nothing".
+// 0x0901", "removed" for a removal entry, or "nothing".
 std::string AssignedText(MapperHost& host, Family family, const std::string& keyMap, const KeyChord& chord)
 {
     const std::optional<KeyAssignment> assigned = AssignmentOf(host, family, keyMap, chord);
     if (!assigned) {
-        return "nothing";
+        return HasRemovalEntry(host.Stored(), family, StoredSpelling(keyMap), ModifierIndex(chord), chord.key)
+                   ? "removed"
+                   : "nothing";
     }
     return IsLayer(keyMap) ? assigned->owner + " " + Hex4(assigned->cmd) : Hex4(assigned->cmd);
 }
@@ -114,6 +141,31 @@ Outcome RemoveUserLists(const SettingsFolder& folder, Family family, const std::
     return std::nullopt;
 }
 
+// Whether taking the key away needs a removal entry to stay taken: a key
+// that the factory assigns under the combination comes back otherwise, and
+// so do the factory's keys of a combination whose own list would be empty.
+bool NeedsRemovalEntry(MapperHost& host, Family family, const std::string& module, const KeyChord& chord)
+{
+    const UINT modifier = ModifierIndex(chord);
+    const std::string stored = StoredSpelling(module);
+    bool factoryHasCombination = false;
+    for (const StoredEntry& entry : FactoryEntries(host.Stored(), family, stored)) {
+        if (entry.modifier == modifier && entry.key == chord.key) {
+            return true;
+        }
+        factoryHasCombination = factoryHasCombination || entry.modifier == modifier;
+    }
+    if (!factoryHasCombination) {
+        return false;
+    }
+    // Removal entries count: a list that holds one stays the user's own.
+    std::size_t others = 0;
+    for (const StoredEntry& entry : LoadedEntries(host.Stored(), family, stored)) {
+        others += entry.modifier == modifier && entry.key != chord.key ? 1 : 0;
+    }
+    return others == 0;
+}
+
 Outcome FollowFactory(const Options& options, MapperHost& host)
 {
     std::vector<std::string> keyMaps;
@@ -135,6 +187,11 @@ Outcome FollowFactory(const Options& options, MapperHost& host)
 }
 
 }  // namespace
+
+Outcome SaveEdit(MapperHost& host, Family family, const WCHAR* module, const std::string& keyMaps)
+{
+    return Save(host, family, module, keyMaps);
+}
 
 Outcome SetCommand(const Options& options, MapperHost& host)
 {
@@ -197,15 +254,33 @@ Outcome UnsetCommand(const Options& options, MapperHost& host)
     if (auto error = ExpectModule(host, options.family, module)) {
         return error;
     }
+    const UINT modifier = ModifierIndex(chord);
+    const std::string key = KeyName(options.family, chord);
+    const std::optional<KeyAssignment> assigned = AssignmentOf(host, options.family, module, chord);
+    if (!assigned) {
+        if (HasRemovalEntry(host.Stored(), options.family, StoredSpelling(module), modifier, chord.key)) {
+            return ToolError{kExitFailed, "removed-already", key + " in " + module + " is removed already; 'keymap set " +
+                                              module + " " + key + " COMMAND' assigns it again"};
+        }
+        return ToolError{kExitFailed, "not-assigned", module + " has no assignment of " + key + "; see 'keymap show " +
+                                          module + "'"};
+    }
     CBaseKeyMapManager& manager = host.Manager(options.family);
-    if (manager.RemoveCmdAtVKey(WideName(module).c_str(), ModifierIndex(chord), chord.key) != 1) {
-        return ToolError{kExitFailed, "not-assigned", module + " has no assignment of " + KeyName(options.family, chord) +
-                                          "; see 'keymap show " + module + "'"};
+    const kmtools::WideString name = WideName(module);
+    if (NeedsRemovalEntry(host, options.family, module, chord)) {
+        // Command 0 is stored and loaded like any other and fires nothing.
+        const kmtools::WideString owner = WideName(assigned->owner);
+        if (manager.SetKeyCode(name.c_str(), modifier, IsLayer(module) ? owner.c_str() : nullptr, chord.key, 0) != 1) {
+            return ToolError{kExitFailed, "refused", "the key mapper refused to remove " + key + " in " + module};
+        }
+    } else if (manager.RemoveCmdAtVKey(name.c_str(), modifier, chord.key) != 1) {
+        return ToolError{kExitFailed, "not-assigned", module + " has no assignment of " + key + "; see 'keymap show " +
+                                          module + "'"};
     }
     if (auto error = SaveAndConfirm(host, options.family, module, chord, 0)) {
         return error;
     }
-    PrintOut("%s in %s is no longer assigned\n", KeyName(options.family, chord).c_str(), module.c_str());
+    PrintOut("%s in %s is no longer assigned\n", key.c_str(), module.c_str());
     return std::nullopt;
 }
 
@@ -222,9 +297,13 @@ Outcome ResetCommand(const Options& options, MapperHost& host)
     const kmtools::WideString module = WideName(options.arguments.empty() ? "" : options.arguments[0]);
     const WCHAR* name = options.arguments.empty() ? nullptr : module.c_str();
     host.Manager(options.family).RestoreFactorySettings(name);
-    Save(host, options.family, name,
-         options.arguments.empty() ? "every " + FamilyName(options.family) + " key map"
-                                   : FamilyName(options.family) + " " + options.arguments[0]);
+    // A save of every key map gives up at the first lock timeout, so the
+    // edit waits once, not once per key map.
+    if (auto error = Save(host, options.family, name,
+                          options.arguments.empty() ? "every " + FamilyName(options.family) + " key map"
+                                                    : FamilyName(options.family) + " " + options.arguments[0])) {
+        return error;
+    }
     PrintOut("%s restored to the factory assignments\n",
              options.arguments.empty() ? "every key map" : options.arguments[0].c_str());
     return std::nullopt;

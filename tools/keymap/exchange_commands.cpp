@@ -1,20 +1,24 @@
 // export, import and restore-backup: a user's key maps as a portable JSON file
-// (docs/keymap-json-format.md), read back whole before anything is written,
-// and the user's settings file as it was before the last import kept beside
-// it, so that the import can be undone.
+// (docs/keymap-json-format.md), read back whole and checked before anything is
+// written, and the user's settings file as it was before each of the last few
+// imports kept beside it, so that an import can be undone.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "stored_format/entry_syntax.h"
+#include "stored_format/stored_text.h"
 #include "tools/common/utf8_text.h"
 #include "tools/keymap/assignment_probe.h"
+#include "tools/keymap/bounded_json.h"
 #include "tools/keymap/commands.h"
+#include "tools/keymap/settings_backups.h"
 #include "tools/keymap/stored_lists.h"
 
 namespace keymap_tool {
@@ -25,12 +29,7 @@ using nlohmann::json;
 
 constexpr const char* kFormat = "keymap/1";
 
-std::filesystem::path BackupFile(const SettingsFolder& folder)
-{
-    std::filesystem::path file = folder.UserFile();
-    file += ".backup";
-    return file;
-}
+using KeySlot = std::pair<UINT, UINT>;  // modifier index, key
 
 // The modifiers of a key's name without the key: "Ctrl+Shift" of "Ctrl+Shift+F5".
 std::string ModifiersOf(const std::string& full, const std::string& bare)
@@ -38,48 +37,123 @@ std::string ModifiersOf(const std::string& full, const std::string& bare)
     return full.size() > bare.size() ? full.substr(0, full.size() - bare.size() - 1) : std::string();
 }
 
+// What one key of a key map does: a command (with a layer's owner), or a
+// removal entry (command 0), which takes a factory key away.
+struct KeyState {
+    UINT cmd;
+    std::string owner;  // a layer's removal is stored with the factory's owner, which means nothing then
+    bool operator==(const KeyState& other) const
+    {
+        return cmd == other.cmd && (cmd == 0 || owner == other.owner);
+    }
+};
+using KeyMapState = std::map<KeySlot, KeyState>;
+
+// The factory's keys of a key map, with their owners in UTF-8.
+KeyMapState FactoryState(const MapperHost& host, Family family, const std::string& keyMap)
+{
+    KeyMapState factory;
+    for (const StoredEntry& entry : FactoryEntries(host.Stored(), family, StoredSpelling(keyMap))) {
+        if (entry.cmd != 0) {
+            factory.emplace(KeySlot{entry.modifier, entry.key}, KeyState{entry.cmd, Utf8FromStored(entry.owner)});
+        }
+    }
+    return factory;
+}
+
+// The key map as it is now: every key that fires a command, and the removal
+// entries of factory keys that the loaded lists hold.
+KeyMapState CurrentState(MapperHost& host, Family family, const std::string& keyMap)
+{
+    KeyMapState now;
+    for (const Assignment& a : ProbeAssignments(host, family, keyMap)) {
+        now.emplace(KeySlot{a.modifier, a.key}, KeyState{a.cmd, a.owner});
+    }
+    for (const auto& [slot, state] : FactoryState(host, family, keyMap)) {
+        if (now.count(slot) == 0 &&
+            HasRemovalEntry(host.Stored(), family, StoredSpelling(keyMap), slot.first, slot.second)) {
+            now.emplace(slot, KeyState{0, {}});
+        }
+    }
+    return now;
+}
+
 json ExportedKeyMap(MapperHost& host, Family family, const std::string& keyMap)
 {
     const bool layer = IsLayer(keyMap);
     json assignments = json::array();
-    for (const Assignment& a : ProbeAssignments(host, family, keyMap)) {
-        const std::string bare = KeyName(family, 0, a.key);
-        json entry = {{"modifiers", ModifiersOf(KeyName(family, a.modifier, a.key), bare)},
+    for (const auto& [slot, state] : CurrentState(host, family, keyMap)) {
+        const std::string bare = KeyName(family, 0, slot.second);
+        json entry = {{"modifiers", ModifiersOf(KeyName(family, slot.first, slot.second), bare)},
                       {"key", bare},
-                      {"code", a.key},
-                      {"command", a.cmd}};
-        if (layer) {
-            entry["owner"] = a.owner;
+                      {"code", slot.second}};
+        if (state.cmd == 0) {
+            entry["removed"] = true;
+        } else {
+            entry["command"] = state.cmd;
+            if (layer) {
+                entry["owner"] = state.owner;
+            }
         }
         assignments.push_back(std::move(entry));
     }
     return {{"name", keyMap}, {"layer", layer}, {"assignments", std::move(assignments)}};
 }
 
-// One key map of the file as it is to be written.
-struct ImportedEntry {
-    KeyChord chord;
-    UINT cmd;
-    std::string owner;
-};
+// Whether the key mapper takes the text as a layer's owner: the stored
+// format's rule, applied to the whole text, since a NUL inside it would hand
+// the key mapper a shorter name than the file's.
+bool OwnerTheKeyMapperTakes(const std::string& owner)
+{
+    const kmtools::WideString wide = WideName(owner);
+    return stored_format::HoldsOnlyStorableTextChars(wide) && stored_format::IsStorableOwnerName(wide.c_str());
+}
 
+// A text with its control characters spelled out, for a message.
+std::string Shown(const std::string& text)
+{
+    std::string shown;
+    for (const char ch : text) {
+        shown += ch == '\0' ? std::string("\\0") : ch == '\t' ? std::string("\\t") : ch == '\r' ? std::string("\\r")
+                 : ch == '\n' ? std::string("\\n") : std::string(1, ch);
+    }
+    return shown;
+}
+
+// One key map of the file as it is to be written: the key map then holds
+// exactly these keys.
 struct ImportedKeyMap {
     std::string name;
-    std::vector<ImportedEntry> entries;
+    KeyMapState keys;
+    std::size_t assignments = 0;  // the keys that fire a command
 };
 
 struct ImportPlan {
     Family family = Family::Keyboard;
     std::vector<ImportedKeyMap> keyMaps;
+    std::vector<std::string> notes;  // what the import leaves out, and why
 };
 
-// Reads the whole file into a plan, adding every problem to the list with
-// where in the file it is (a JSON pointer).
+// Reads the whole file into a plan against the settings that the host
+// loaded, adding every problem to the list with where in the file it is (a
+// JSON pointer). The dry run and the import read through this one reader.
 class PlanReader {
 public:
     PlanReader(MapperHost& host, std::vector<FileProblem>& problems) : m_host(host), m_problems(problems) {}
 
     ImportPlan Read(const json& document)
+    {
+        ImportPlan plan = ReadDocument(document);
+        if (m_more > 0) {
+            m_problems.push_back({"/", "more-problems", "and " + std::to_string(m_more) + " more problem(s), not listed"});
+        }
+        return plan;
+    }
+
+private:
+    static constexpr std::size_t kMostProblems = 100;
+
+    ImportPlan ReadDocument(const json& document)
     {
         ImportPlan plan;
         if (!document.is_object()) {
@@ -112,7 +186,7 @@ public:
         std::set<std::string> seen;
         for (std::size_t index = 0; index < keyMaps->size(); ++index) {
             const std::string where = "/keyMaps/" + std::to_string(index);
-            std::optional<ImportedKeyMap> keyMap = ReadKeyMap((*keyMaps)[index], where, plan.family, known);
+            std::optional<ImportedKeyMap> keyMap = ReadKeyMap((*keyMaps)[index], where, plan, known);
             if (keyMap && !seen.insert(keyMap->name).second) {
                 Problem(where + "/name", "duplicate-keymap", "the key map " + keyMap->name + " comes twice");
             } else if (keyMap) {
@@ -122,15 +196,28 @@ public:
         return plan;
     }
 
-private:
+    // One entry of the file: its key, and its command or removal.
+    struct Entry {
+        KeyChord chord;
+        KeyState state;
+    };
+
+    // Problems past the first kMostProblems are counted, not kept: a file of
+    // millions of faulty entries must not take memory for each.
     void Problem(const std::string& where, const char* code, const std::string& text)
     {
-        m_problems.push_back({where.empty() ? std::string("/") : where, code, text});
+        if (m_problems.size() < kMostProblems) {
+            m_problems.push_back({where.empty() ? std::string("/") : where, code, text});
+        } else {
+            ++m_more;
+        }
     }
 
-    std::optional<ImportedKeyMap> ReadKeyMap(const json& value, const std::string& where, Family family,
+
+    std::optional<ImportedKeyMap> ReadKeyMap(const json& value, const std::string& where, ImportPlan& plan,
                                              const std::vector<std::string>& known)
     {
+        const Family family = plan.family;
         const auto name = value.is_object() ? value.find("name") : value.end();
         if (!value.is_object() || name == value.end() || !name->is_string()) {
             Problem(where, "no-name", "a key map needs a \"name\"");
@@ -148,77 +235,94 @@ private:
             Problem(where + "/assignments", "bad-assignments", "\"assignments\" must be a list");
             return std::nullopt;
         }
-        std::set<std::pair<UINT, UINT>> keys;
+        const KeyMapState factory = FactoryState(m_host, family, keyMap.name);
+        std::set<KeySlot> keys;
+        // The combinations that the file's entries name, also those refused
+        // for another fault, which is reported instead.
+        std::set<UINT> named;
         for (std::size_t index = 0; index < assignments->size(); ++index) {
             const std::string at = where + "/assignments/" + std::to_string(index);
-            if (std::optional<ImportedEntry> entry = ReadEntry((*assignments)[index], at, family, keyMap.name)) {
-                if (!keys.insert({ModifierIndex(entry->chord), entry->chord.key}).second) {
-                    Problem(at, "duplicate-key", KeyName(family, entry->chord) + " comes twice in " + keyMap.name);
-                } else {
-                    keyMap.entries.push_back(std::move(*entry));
-                }
+            std::optional<Entry> entry = ReadEntry((*assignments)[index], at, family, keyMap.name, named);
+            if (!entry) {
+                continue;
             }
+            const KeySlot slot{ModifierIndex(entry->chord), entry->chord.key};
+            if (!keys.insert(slot).second) {
+                Problem(at, "duplicate-key", KeyName(family, entry->chord) + " comes twice in " + keyMap.name);
+                continue;
+            }
+            if (entry->state.cmd == 0) {
+                // A removal stands for the factory's key it takes away, and
+                // a layer's entry is stored with that key's owner.
+                const auto assigned = factory.find(slot);
+                if (assigned == factory.end()) {
+                    plan.notes.push_back(keyMap.name + " " + KeyName(family, entry->chord) + " (" + at +
+                                         "): the factory assigns no such key here, so there is nothing to remove; left out");
+                    continue;
+                }
+                entry->state.owner = IsLayer(keyMap.name) ? assigned->second.owner : std::string();
+            } else {
+                ++keyMap.assignments;
+            }
+            keyMap.keys.emplace(slot, std::move(entry->state));
         }
-        ExpectFactoryCombinations(keyMap, where, family);
+        ExpectFactoryCombinations(keyMap.name, named, factory, where, family);
         return keyMap;
     }
 
     // A combination whose own list is empty takes the factory's list, so a
-    // key map cannot be left without keys under modifiers that the factory's
-    // list fills.
-    void ExpectFactoryCombinations(const ImportedKeyMap& keyMap, const std::string& where, Family family)
+    // key map cannot be left without any entry under modifiers that the
+    // factory's list fills; a removal entry keeps such a combination empty.
+    void ExpectFactoryCombinations(const std::string& keyMap, const std::set<UINT>& named, const KeyMapState& factory,
+                                   const std::string& where, Family family)
     {
-        std::set<UINT> filled;
-        for (const ImportedEntry& entry : keyMap.entries) {
-            filled.insert(ModifierIndex(entry.chord));
-        }
         std::set<UINT> reported;
-        for (const StoredEntry& entry : FactoryEntries(m_host.Stored(), family, StoredSpelling(keyMap.name))) {
-            if (filled.count(entry.modifier) == 0 && reported.insert(entry.modifier).second) {
+        for (const auto& [slot, state] : factory) {
+            if (named.count(slot.first) == 0 && reported.insert(slot.first).second) {
                 const std::string modifiers =
-                    ModifiersOf(KeyName(family, entry.modifier, entry.key), KeyName(family, 0, entry.key));
-                Problem(where + "/assignments", "empty-combination", keyMap.name + " has no key under the modifiers '" +
-                                                    (modifiers.empty() ? "none" : modifiers) +
-                                                    "', whose factory list would then come back; keep one of them");
+                    ModifiersOf(KeyName(family, slot.first, slot.second), KeyName(family, 0, slot.second));
+                Problem(where + "/assignments", "empty-combination",
+                        keyMap + " has no key under the modifiers '" + (modifiers.empty() ? "none" : modifiers) +
+                            "', whose factory list would then come back; keep one of them, or list the factory's " +
+                            "keys there with \"removed\": true");
             }
         }
     }
 
-    std::optional<ImportedEntry> ReadEntry(const json& value, const std::string& at, Family family,
-                                           const std::string& keyMap)
+    std::optional<Entry> ReadEntry(const json& value, const std::string& at, Family family, const std::string& keyMap,
+                                   std::set<UINT>& named)
     {
         if (!value.is_object()) {
             Problem(at, "bad-assignment", "an assignment must be an object");
             return std::nullopt;
         }
-        ImportedEntry entry{};
-        bool sound = true;
-        const auto key = value.find("key");
-        const auto modifiers = value.find("modifiers");
-        if (key == value.end() || !key->is_string() || (modifiers != value.end() && !modifiers->is_string())) {
-            Problem(at + "/key", "no-key", "an assignment needs a \"key\" name and \"modifiers\" as text");
-            sound = false;
-        } else {
-            const std::string held = modifiers == value.end() ? std::string() : modifiers->get<std::string>();
-            const std::string name = held.empty() ? key->get<std::string>() : held + "+" + key->get<std::string>();
-            if (Outcome error = ParseKey(family, name, entry.chord)) {
-                Problem(at + "/key", error->code, error->message);
-                sound = false;
-            } else if (const auto code = value.find("code");
-                       code != value.end() && (!code->is_number_unsigned() || *code != entry.chord.key)) {
-                Problem(at + "/code", "code-mismatch", "the code " + code->dump() + " is not the key " + key->get<std::string>() + " (" +
-                                          std::to_string(entry.chord.key) + ")");
-                sound = false;
-            }
+        Entry entry{};
+        bool sound = ReadKey(value, at, family, entry.chord);
+        if (sound) {
+            named.insert(ModifierIndex(entry.chord));
         }
+        const auto removed = value.find("removed");
         const auto command = value.find("command");
+        const auto owner = value.find("owner");
+        if (removed != value.end() && !removed->is_boolean()) {
+            Problem(at + "/removed", "bad-removed", "\"removed\" must be true or false");
+            return std::nullopt;
+        }
+        if (removed != value.end() && *removed == true) {
+            if (command != value.end() || owner != value.end()) {
+                Problem(at, "removal-with-command", "a removal (\"removed\": true) takes the factory's key away; "
+                                                    "it has no \"command\" or \"owner\"");
+                return std::nullopt;
+            }
+            return sound ? std::optional<Entry>(std::move(entry)) : std::nullopt;
+        }
         if (command == value.end() || !command->is_number_unsigned() || *command == 0 || *command > kLastCommand) {
-            Problem(at + "/command", "bad-command", "\"command\" must be a number from 1 to 65535");
+            Problem(at + "/command", "bad-command",
+                    "\"command\" must be a number from 1 to 65535; \"removed\": true takes a factory key away");
             sound = false;
         } else {
-            entry.cmd = command->get<UINT>();
+            entry.state.cmd = command->get<UINT>();
         }
-        const auto owner = value.find("owner");
         if (!IsLayer(keyMap)) {
             if (owner != value.end()) {
                 Problem(at + "/owner", "owner-not-allowed", keyMap + "'s own entries fire its own commands; an owner belongs to a layer's");
@@ -227,82 +331,218 @@ private:
         } else if (owner == value.end() || !owner->is_string() || owner->get<std::string>().empty()) {
             Problem(at + "/owner", "no-owner", "a layer's entry needs the \"owner\" module whose command it fires");
             sound = false;
-        } else if (!StorableName(owner->get<std::string>())) {
-            Problem(at + "/owner", "unstorable-owner", "the settings files cannot hold the owner '" + owner->get<std::string>() +
-                                       "': they hold names in code page 1252 (Western European)");
+        } else if (!OwnerTheKeyMapperTakes(owner->get<std::string>())) {
+            Problem(at + "/owner", "unstorable-owner",
+                    "the settings files cannot hold the owner '" + Shown(owner->get<std::string>()) +
+                        "': an owner is 1 to 99 characters of code page 1252 (Western European), without blank, "
+                        "tab, CR, LF or NUL");
             sound = false;
         } else {
-            entry.owner = owner->get<std::string>();
+            entry.state.owner = owner->get<std::string>();
         }
-        return sound ? std::optional<ImportedEntry>(std::move(entry)) : std::nullopt;
+        return sound ? std::optional<Entry>(std::move(entry)) : std::nullopt;
+    }
+
+    bool ReadKey(const json& value, const std::string& at, Family family, KeyChord& chord)
+    {
+        const auto key = value.find("key");
+        const auto modifiers = value.find("modifiers");
+        if (key == value.end() || !key->is_string() || (modifiers != value.end() && !modifiers->is_string())) {
+            Problem(at + "/key", "no-key", "an assignment needs a \"key\" name and \"modifiers\" as text");
+            return false;
+        }
+        const std::string held = modifiers == value.end() ? std::string() : modifiers->get<std::string>();
+        const std::string name = held.empty() ? key->get<std::string>() : held + "+" + key->get<std::string>();
+        if (Outcome error = ParseKey(family, name, chord)) {
+            Problem(at + "/key", error->code, error->message);
+            return false;
+        }
+        if (const auto code = value.find("code");
+            code != value.end() && (!code->is_number_unsigned() || *code != chord.key)) {
+            Problem(at + "/code", "code-mismatch", "the code " + code->dump() + " is not the key " +
+                                      key->get<std::string>() + " (" + std::to_string(chord.key) + ")");
+            return false;
+        }
+        return true;
     }
 
     MapperHost& m_host;
     std::vector<FileProblem>& m_problems;
+    std::size_t m_more = 0;
 };
 
-// Keeps the user's settings file as it is beside it; a user without one yet
-// gets an empty backup, which puts back the factory's assignments alike.
-Outcome KeepBackup(const SettingsFolder& folder)
+ToolError Refused(const std::string& file, std::vector<FileProblem> problems)
 {
-    std::error_code failure;
-    const std::filesystem::path backup = BackupFile(folder);
-    const bool present = std::filesystem::exists(folder.UserFile(), failure);
-    const std::optional<std::string> bytes = present ? ReadFileBytes(folder.UserFile()) : std::string();
-    std::filesystem::create_directories(backup.parent_path(), failure);
-    if (!bytes || !WriteFileBytes(backup, *bytes)) {
-        failure = std::make_error_code(std::errc::io_error);
+    std::string listed;
+    for (const FileProblem& problem : problems) {
+        listed += "\n  " + file + " " + problem.where + ": " + problem.message;
     }
-    if (failure) {
-        return ToolError{kExitFailed, "cannot-write",
-                         "cannot keep the backup " + kmtools::Utf8Path(backup) +
-                             "; nothing was imported; make sure the user's settings folder can be written"};
+    return ToolError{kExitFailed, "invalid-file", "nothing imported; the file has these problems:" + listed,
+                     std::move(problems)};
+}
+
+// Starts the key mapper on the folder and reads the document into a plan
+// against the settings it loaded.
+Outcome Plan(const Options& options, MapperHost& host, Access access, const std::string& file, const json& document,
+             ImportPlan& plan)
+{
+    std::string problem;
+    if (!host.Start(options.trace, access, problem)) {
+        return ToolError{kExitFailed, "mapper-not-started", problem};
+    }
+    // The host refuses an edit's load whose reads failed; the dry run judges
+    // what would change against the same key maps, so it refuses alike.
+    if (host.LoadMissedReads()) {
+        return ToolError{kExitFailed, "cannot-read", "cannot read the user's settings file " +
+                                                         kmtools::Utf8Path(options.folder.UserFile()) +
+                                                         " (a read failed while the key maps loaded); try again"};
+    }
+    std::vector<FileProblem> problems;
+    plan = PlanReader(host, problems).Read(document);
+    if (!problems.empty()) {
+        return Refused(file, std::move(problems));
     }
     return std::nullopt;
 }
 
-// Replaces the key map's assignments by the file's, saves and loads it again:
-// only what loads back counts as imported.
-Outcome Apply(MapperHost& host, Family family, const ImportedKeyMap& keyMap)
+// The key maps of the plan that would change.
+std::vector<const ImportedKeyMap*> Changes(MapperHost& host, const ImportPlan& plan)
+{
+    std::vector<const ImportedKeyMap*> changed;
+    for (const ImportedKeyMap& keyMap : plan.keyMaps) {
+        if (CurrentState(host, plan.family, keyMap.name) != keyMap.keys) {
+            changed.push_back(&keyMap);
+        }
+    }
+    return changed;
+}
+
+// Makes the key map hold exactly the plan's keys, in memory.
+bool Replace(MapperHost& host, Family family, const ImportedKeyMap& keyMap)
 {
     CBaseKeyMapManager& manager = host.Manager(family);
     const kmtools::WideString name = WideName(keyMap.name);
     const bool layer = IsLayer(keyMap.name);
-    const std::vector<Assignment> before = ProbeAssignments(host, family, keyMap.name);
-    for (const Assignment& a : before) {
-        manager.RemoveCmdAtVKey(name.c_str(), a.modifier, a.key);
+    for (const auto& [slot, state] : CurrentState(host, family, keyMap.name)) {
+        manager.RemoveCmdAtVKey(name.c_str(), slot.first, slot.second);
     }
-    for (const ImportedEntry& entry : keyMap.entries) {
-        const kmtools::WideString owner = WideName(entry.owner);
-        if (manager.SetKeyCode(name.c_str(), ModifierIndex(entry.chord), layer ? owner.c_str() : nullptr,
-                               entry.chord.key, entry.cmd) != 1) {
-            return ToolError{kExitFailed, "refused", "the key mapper refused " + KeyName(family, entry.chord) + " in " +
-                                              keyMap.name + "; 'keymap restore-backup' puts back the settings as " +
-                                              "they were"};
+    // Removal entries of keys that the factory does not assign go as well.
+    for (const StoredEntry& entry : LoadedEntries(host.Stored(), family, StoredSpelling(keyMap.name))) {
+        if (entry.cmd == 0) {
+            manager.RemoveCmdAtVKey(name.c_str(), entry.modifier, entry.key);
         }
     }
-    manager.SaveKeyMaps(name.c_str());
-    manager.ReloadKeyMaps(name.c_str());
-    // The lists loaded at the start do not name the file's new keys, so each
-    // key is asked for: every one of the file's, and every one that was there.
-    bool kept = true;
-    std::set<std::pair<UINT, UINT>> imported;
-    for (const ImportedEntry& entry : keyMap.entries) {
-        imported.emplace(ModifierIndex(entry.chord), entry.chord.key);
-        const std::optional<KeyAssignment> now = AssignmentOf(host, family, keyMap.name, entry.chord);
-        kept = kept && now && now->cmd == entry.cmd && (!layer || now->owner == entry.owner);
-    }
-    for (const Assignment& a : before) {
-        if (imported.count({a.modifier, a.key}) == 0) {
-            kept = kept && !AssignmentOf(host, family, keyMap.name, ChordOfIndex(a.modifier, a.key));
+    for (const auto& [slot, state] : keyMap.keys) {
+        const kmtools::WideString owner = WideName(state.owner);
+        const WCHAR* entryOwner = layer ? owner.c_str() : nullptr;
+        if (manager.SetKeyCode(name.c_str(), slot.first, entryOwner, slot.second, state.cmd) != 1) {
+            return false;
         }
     }
-    if (!kept) {
-        return ToolError{kExitFailed, "not-kept", keyMap.name + " does not load back as the file has it: a combination whose " +
-                                          "own list is empty takes the factory's list, or the settings file cannot " +
-                                          "be written; 'keymap restore-backup' puts back the settings as they were"};
+    return true;
+}
+
+// Whether the key map, loaded again from the file, holds what the plan says:
+// only what loads back counts as imported.
+bool LoadsBack(MapperHost& host, Family family, const ImportedKeyMap& keyMap, const KeyMapState& before)
+{
+    host.Manager(family).ReloadKeyMaps(WideName(keyMap.name).c_str());
+    const auto now = [&](const KeySlot& slot) {
+        return AssignmentOf(host, family, keyMap.name, ChordOfIndex(slot.first, slot.second));
+    };
+    for (const auto& [slot, state] : keyMap.keys) {
+        const std::optional<KeyAssignment> loaded = now(slot);
+        const bool kept = state.cmd == 0 ? !loaded
+                                         : loaded && loaded->cmd == state.cmd &&
+                                               (!IsLayer(keyMap.name) || loaded->owner == state.owner);
+        if (!kept) {
+            return false;
+        }
+    }
+    for (const auto& [slot, state] : before) {
+        if (keyMap.keys.count(slot) == 0 && now(slot)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes the changed key maps under the hold that the host took, after the
+// backup; when one is not kept, the file goes back to its previous bytes.
+Outcome Write(const Options& options, MapperHost& host, const ImportPlan& plan,
+              const std::vector<const ImportedKeyMap*>& changed, bool& backupKept)
+{
+    const std::filesystem::path userFile = options.folder.UserFile();
+    std::error_code failure;
+    const bool present = std::filesystem::exists(userFile, failure);
+    const std::optional<std::string> before = present ? ReadFileBytes(userFile) : std::nullopt;
+    if ((present && !before) || failure || !KeepBackup(options.folder, before.value_or(std::string()))) {
+        return ToolError{kExitFailed, "cannot-write",
+                         "cannot keep the backup " + kmtools::Utf8Path(BackupFile(options.folder, 1)) +
+                             "; nothing was imported; make sure the user's settings folder can be written"};
+    }
+    backupKept = true;
+    std::vector<KeyMapState> states;
+    for (const ImportedKeyMap* keyMap : changed) {
+        states.push_back(CurrentState(host, plan.family, keyMap->name));
+        if (!Replace(host, plan.family, *keyMap)) {
+            return ToolError{kExitFailed, "refused", "the key mapper refused an entry of " + keyMap->name +
+                                                         "; nothing was imported"};
+        }
+    }
+    for (std::size_t index = 0; index < changed.size(); ++index) {
+        const ImportedKeyMap& keyMap = *changed[index];
+        if (auto error = SaveEdit(host, plan.family, WideName(keyMap.name).c_str(),
+                                  FamilyName(plan.family) + " " + keyMap.name)) {
+            return error;
+        }
+        if (!LoadsBack(host, plan.family, keyMap, states[index])) {
+            return ToolError{kExitFailed, "not-kept", "the settings did not keep " + keyMap.name +
+                                                          " as the file has it (the settings file could not be " +
+                                                          "written); nothing imported"};
+        }
     }
     return std::nullopt;
+}
+
+// An import that fails under the hold leaves the settings as the hold found
+// them: the user's file put back, and the backup it kept for the import gone.
+Outcome PutBackAfterFailure(const Options& options, MapperHost& host, Outcome outcome, bool backupKept)
+{
+    std::string problem;
+    if (outcome && !host.PutBackUserFile(problem)) {
+        outcome->message += "; and " + problem + ": 'keymap restore-backup' puts back the settings as they were";
+    } else if (outcome && backupKept) {
+        DropBackup(options.folder, 1);
+    }
+    return outcome;
+}
+
+Outcome ReadDocument(const std::string& file, json& document)
+{
+    const BoundedRead read = ReadBoundedFile(kmtools::PathFromUtf8(file), kMaxImportFileBytes);
+    if (!read.bytes) {
+        if (std::string(read.code) == "cannot-read") {
+            return ToolError{kExitFailed, "cannot-read", "cannot read " + file + "; make sure it exists and can be read"};
+        }
+        return Refused(file, {FileProblem{"/", read.code, read.message}});
+    }
+    StrictJson parsed = ParseStrictJson(*read.bytes);
+    if (parsed.problem) {
+        return Refused(file, {std::move(*parsed.problem)});
+    }
+    document = std::move(parsed.document);
+    return std::nullopt;
+}
+
+ExchangeReport Report(Exchange action, const ImportPlan& plan, const std::string& file)
+{
+    ExchangeReport report{action, FamilyWord(plan.family), file, std::nullopt, {}};
+    for (const ImportedKeyMap& keyMap : plan.keyMaps) {
+        report.keyMaps.emplace_back(keyMap.name, keyMap.assignments);
+    }
+    report.notes = plan.notes;
+    return report;
 }
 
 }  // namespace
@@ -346,75 +586,89 @@ Outcome ExportCommand(const Options& options, MapperHost& host)
     return std::nullopt;
 }
 
-Outcome ImportCommand(const Options& options, MapperHost& host)
+// The file is read and checked whole before the settings lock is taken, so
+// that another edit waits only for the writing; under the lock the key maps
+// load again and the file is checked again against them, as they are then.
+Outcome ImportCommand(const Options& options)
 {
     const std::string& file = options.arguments[0];
-    const std::optional<std::string> text = ReadFileBytes(kmtools::PathFromUtf8(file));
-    if (!text) {
-        return ToolError{kExitFailed, "cannot-read", "cannot read " + file};
-    }
-    std::vector<FileProblem> problems;
-    ImportPlan plan;
-    try {
-        plan = PlanReader(host, problems).Read(json::parse(*text));
-    } catch (const json::parse_error& failure) {
-        problems.push_back({"byte " + std::to_string(failure.byte), "malformed-json", "malformed JSON"});
-    }
-    if (!problems.empty()) {
-        std::string listed;
-        for (const FileProblem& problem : problems) {
-            listed += "\n  " + file + " " + problem.where + ": " + problem.message;
-        }
-        return ToolError{kExitFailed, "invalid-file",
-                         "nothing imported; " + std::to_string(problems.size()) + " problem(s) in the file:" + listed,
-                         std::move(problems)};
-    }
-    ExchangeReport report{options.dryRun ? Exchange::WouldImport : Exchange::Imported, FamilyWord(plan.family),
-                          file, std::nullopt, {}};
-    if (options.dryRun) {
-        for (const ImportedKeyMap& keyMap : plan.keyMaps) {
-            report.keyMaps.emplace_back(keyMap.name, keyMap.entries.size());
-        }
-        PrintReport(report, options.json);
-        return std::nullopt;
-    }
-    if (auto error = KeepBackup(options.folder)) {
+    json document;
+    if (auto error = ReadDocument(file, document)) {
         return error;
     }
-    report.backup = kmtools::Utf8Path(BackupFile(options.folder));
-    for (const ImportedKeyMap& keyMap : plan.keyMaps) {
-        if (auto error = Apply(host, plan.family, keyMap)) {
-            // What was imported before stays, and the backup puts it back.
-            PrintReport(report, options.json);
+    ImportPlan plan;
+    {
+        MapperHost checking(options.folder);
+        if (auto error = Plan(options, checking, Access::Read, file, document, plan)) {
             return error;
         }
-        report.keyMaps.emplace_back(keyMap.name, keyMap.entries.size());
+        if (options.dryRun) {
+            const bool unchanged = Changes(checking, plan).empty();
+            PrintReport(Report(unchanged ? Exchange::Unchanged : Exchange::WouldImport, plan, file), options.json);
+            return std::nullopt;
+        }
+    }
+    MapperHost host(options.folder);
+    bool backupKept = false;
+    if (auto error = Plan(options, host, Access::Edit, file, document, plan)) {
+        return PutBackAfterFailure(options, host, std::move(error), backupKept);
+    }
+    const std::vector<const ImportedKeyMap*> changed = Changes(host, plan);
+    ExchangeReport report = Report(changed.empty() ? Exchange::Unchanged : Exchange::Imported, plan, file);
+    if (!changed.empty()) {
+        if (auto error = Write(options, host, plan, changed, backupKept)) {
+            return PutBackAfterFailure(options, host, std::move(error), backupKept);
+        }
+        ForgetOldestBackup(options.folder);
+        report.backup = kmtools::Utf8Path(BackupFile(options.folder, 1));
+    } else {
+        // Nothing written: a user who had no settings keeps none, nor the
+        // lock file and folders that the hold made.
+        std::string ignored;
+        host.PutBackUserFile(ignored);
     }
     PrintReport(report, options.json);
     return std::nullopt;
 }
 
 // Runs inside the settings hold, so that no locked write comes between; the
-// backup is used up, so that a second run cannot undo a later import.
+// backup put back leaves the list, so that a second run goes one import
+// further back instead of undoing a later import.
 Outcome RestoreBackupCommand(const Options& options, MapperHost&)
 {
-    const std::filesystem::path backup = BackupFile(options.folder);
-    std::error_code failure;
-    if (!std::filesystem::is_regular_file(backup, failure)) {
-        return ToolError{kExitFailed, "no-backup", "no backup " + kmtools::Utf8Path(backup) + "; 'keymap import' keeps one"};
+    const std::vector<SettingsBackup> backups = ListBackups(options.folder);
+    if (options.list) {
+        std::vector<ListedBackup> listed;
+        for (const SettingsBackup& b : backups) {
+            listed.push_back(ListedBackup{b.number, kmtools::Utf8Path(b.file), b.date, b.size});
+        }
+        PrintReport(listed, options.json);
+        return std::nullopt;
     }
-    const std::optional<std::string> bytes = ReadFileBytes(backup);
+    int number = 1;
+    if (!options.arguments.empty()) {
+        const std::optional<UINT> read = ReadCommandNumber(options.arguments[0]);
+        if (!read || *read == 0 || *read > static_cast<UINT>(kKeptBackups)) {
+            return ToolError{kExitUsage, "usage", "the backup number '" + options.arguments[0] + "' is not 1 to " +
+                                                      std::to_string(kKeptBackups) + "; 'keymap restore-backup --list' lists them"};
+        }
+        number = static_cast<int>(*read);
+    }
+    const auto backup = std::find_if(backups.begin(), backups.end(),
+                                     [number](const SettingsBackup& kept) { return kept.number == number; });
+    if (backup == backups.end()) {
+        return ToolError{kExitFailed, "no-backup", "no backup " + kmtools::Utf8Path(BackupFile(options.folder, number)) +
+                                                       "; 'keymap import' keeps one, 'keymap restore-backup --list' lists them"};
+    }
+    const std::optional<std::string> bytes = ReadFileBytes(backup->file);
     if (!bytes || !WriteFileBytes(options.folder.UserFile(), *bytes)) {
-        failure = std::make_error_code(std::errc::io_error);
-    }
-    if (failure) {
-        return ToolError{kExitFailed, "cannot-write", "cannot put " + kmtools::Utf8Path(backup) + " back as " +
+        return ToolError{kExitFailed, "cannot-write", "cannot put " + kmtools::Utf8Path(backup->file) + " back as " +
                                           kmtools::Utf8Path(options.folder.UserFile()) +
                                           "; make sure the user's settings file can be written"};
     }
-    std::filesystem::remove(backup, failure);
+    DropBackup(options.folder, number);
     PrintReport(ExchangeReport{Exchange::Restored, "", kmtools::Utf8Path(options.folder.UserFile()),
-                               kmtools::Utf8Path(backup), {}},
+                               kmtools::Utf8Path(backup->file), {}},
                 options.json);
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 // The lookups across key maps: find (where a key is assigned, and what it
 // fires in each module) and which (the keys that fire a module's command).
+#include <utility>
+
 #include "tools/keymap/assignment_probe.h"
 #include "tools/keymap/commands.h"
 
@@ -48,11 +50,16 @@ Outcome FindCommand(const Options& options, MapperHost& host)
         return error;
     }
     const DispatchOrder order = OrderOfDispatch(host, options.family);
-    FoundKey found{KeyName(options.family, chord), {}, {}};
+    FoundKey found{KeyName(options.family, chord), {}, {}, {}};
     for (const std::vector<std::string>* group : {&order.top, &order.modules, &order.bottom}) {
         for (const std::string& keyMap : *group) {
             if (auto assigned = AssignmentOf(host, options.family, keyMap, chord)) {
                 found.assigned.push_back(*assigned);
+            }
+            for (Difference& d : FactoryKeysFiringNothing(host, options.family, keyMap)) {
+                if (d.key == found.key) {
+                    found.firingNothing.push_back(std::move(d));
+                }
             }
         }
     }
@@ -101,6 +108,21 @@ Outcome WhichCommand(const Options& options, MapperHost& host)
             }
         }
     }
+    // The factory's keys of the command that the user's key maps lack fire
+    // nothing; they are told, marked, after the keys that do fire it.
+    std::vector<CommandKey> firingNothing;
+    for (const std::vector<std::string>* group : {&order.top, &order.modules, &order.bottom}) {
+        for (const std::string& keyMap : *group) {
+            if (keyMap != module && !IsLayer(keyMap)) {
+                continue;
+            }
+            for (const Difference& d : FactoryKeysFiringNothing(host, options.family, keyMap)) {
+                if (d.factory->cmd == cmd && d.factory->owner == module) {
+                    firingNothing.push_back({d.key, keyMap, std::nullopt, d.change});
+                }
+            }
+        }
+    }
     for (const std::string& layer : order.bottom) {
         for (const Assignment& a : ProbeAssignments(host, options.family, layer)) {
             if (fires(a, layer)) {
@@ -114,6 +136,7 @@ Outcome WhichCommand(const Options& options, MapperHost& host)
             }
         }
     }
+    found.keys.insert(found.keys.end(), firingNothing.begin(), firingNothing.end());
     PrintReport(found, options.json);
     return std::nullopt;
 }

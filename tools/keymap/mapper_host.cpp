@@ -88,6 +88,10 @@ MapperHost::~MapperHost()
         m_api.RemoveMapper(&m_record);
     }
     m_hold.reset();  // while the session still names the file it holds
+    m_faults.reset();
+    if (m_keeper) {
+        m_keeper->RemoveWhatTheHoldMade();
+    }
     if (m_servicesSet) {
         RefHost_Reset();
         CSessionManager::SetCurrentUserPath(nullptr);
@@ -119,15 +123,19 @@ bool MapperHost::Start(bool trace, Access access, std::string& error)
         RefHost_SetTraceSink(&PrintTraceLine, nullptr);
     }
     m_servicesSet = true;
+    m_faults.emplace(m_folder.UserFile());
     // Before anything is read: registration loads the key maps, and an edit
     // saves from what they loaded.
     if (access == Access::Edit) {
+        m_keeper.emplace(UserFileKeeper::BeforeHold(m_folder));
         std::optional<SettingsHold> hold = SettingsHold::Take(m_folder, error);
         if (!hold) {
             return false;
         }
         m_hold.emplace(std::move(*hold));
+        m_keeper->KeepBytes();
     }
+    const DWORD readFailures = RefHost_SettingsReadFailures();
     m_record.cbSize = sizeof m_record;
     m_record.dwVersion = KQMAIN_VERSION;
     base.copy(m_record.szBasePath, std::size(m_record.szBasePath) - 1);
@@ -148,7 +156,19 @@ bool MapperHost::Start(bool trace, Access access, std::string& error)
     m_loadedUserFile = FileSnapshot::Take(m_folder.UserFile());
     // The factory's file is the installation's and changes with it only.
     m_storedAsLoaded = m_loadedUserFile->Holds(userBytes);
+    m_loadMissedReads = RefHost_SettingsReadFailures() != readFailures;
+    if (m_loadMissedReads && access == Access::Edit) {
+        error = "cannot read the user's settings file " + kmtools::Utf8Path(m_folder.UserFile()) +
+                " (a read failed while the key maps loaded); nothing is written, since a save could lose "
+                "assignments that the load did not see; try again, and check the disk if it keeps failing";
+        return false;
+    }
     return true;
+}
+
+bool MapperHost::PutBackUserFile(std::string& error)
+{
+    return !m_keeper || m_keeper->PutBack(error);
 }
 
 bool MapperHost::RegisterAll(Family family, std::string& error)

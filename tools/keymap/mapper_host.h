@@ -16,8 +16,10 @@
 #include "tools/common/utf8_text.h"
 #include "tools/keymap/file_snapshot.h"
 #include "tools/keymap/key_names.h"
+#include "tools/keymap/planned_file_faults.h"
 #include "tools/keymap/settings_folder.h"
 #include "tools/keymap/settings_hold.h"
+#include "tools/keymap/user_file_keeper.h"
 
 namespace keymap_tool {
 
@@ -44,8 +46,15 @@ public:
 
     // Loads, binds and starts the key mapper and registers the modules, for
     // an edit inside the settings hold; false with the reason in error when
-    // any of it fails.
+    // any of it fails. An edit also fails when a read of a settings file
+    // failed while the key maps loaded (LoadMissedReads()): a save could
+    // then write over assignments that the load never saw.
     bool Start(bool trace, Access access, std::string& error);
+
+    // Whether a settings file was there but could not be read while the key
+    // maps loaded, so that they may lack what the file holds. A host that
+    // saves must not save then.
+    bool LoadMissedReads() const { return m_loadMissedReads; }
 
     CBaseKeyMapManager& Manager(Family family);
     const kmtools::MapperApi& Api() const { return m_api; }
@@ -59,6 +68,14 @@ public:
     // The user's settings file as it was once the key maps had loaded.
     const FileSnapshot& LoadedUserFile() const { return *m_loadedUserFile; }
 
+    // For an edit that fails: puts the user's settings file back as it was
+    // when the settings hold was taken (the same bytes, or no file), while
+    // the hold still keeps other programs out; the lock file and folders
+    // that the hold made for a user who had none go when the host stops.
+    // False, with the problem in error, when the file could not be put back.
+    // Nothing to do for a host started for reading.
+    bool PutBackUserFile(std::string& error);
+
     // The commands fired since the last call, oldest first.
     std::vector<FiredCommand> TakeFired();
 
@@ -69,6 +86,8 @@ private:
     SettingsFolder m_folder;
     StoredFiles m_stored;
     std::optional<FileSnapshot> m_loadedUserFile;
+    std::optional<PlannedFileFaults> m_faults;
+    std::optional<UserFileKeeper> m_keeper;
     std::optional<SettingsHold> m_hold;
     std::optional<kmtools::LoadedLibrary> m_library;
     kmtools::MapperApi m_api;
@@ -77,6 +96,7 @@ private:
     std::vector<std::string> m_jogModules;
     std::vector<FiredCommand> m_fired;
     bool m_storedAsLoaded = false;
+    bool m_loadMissedReads = false;
     bool m_servicesSet = false;
     bool m_started = false;
 };

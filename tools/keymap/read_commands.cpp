@@ -155,13 +155,12 @@ Outcome ShowCommand(const Options& options, MapperHost& host)
                          factory.count({a.modifier, a.key, a.cmd}) != 0 ? Origin::Factory : Origin::User,
                          layer ? std::optional<std::string>(a.owner) : std::nullopt});
     }
-    // The factory's keys that the user's lists no longer assign, after the rest:
-    // a user who took a key away sees it here, not only in 'diff'.
-    for (const Difference& d : Differences(host, options.family, module)) {
-        if (d.change == Change::Removed) {
-            shown.push_back({d.key, d.factory->cmd, Origin::Removed,
-                             layer ? std::optional<std::string>(d.factory->owner) : std::nullopt});
-        }
+    // The factory's keys that fire nothing, after the rest: a user who took a
+    // key away sees it here, not only in 'diff', and so does a user whose own
+    // list was copied before the factory had the key.
+    for (const Difference& d : FactoryKeysFiringNothing(host, options.family, module)) {
+        shown.push_back({d.key, d.factory->cmd, d.change == Change::Removed ? Origin::Removed : Origin::NewInFactory,
+                         layer ? std::optional<std::string>(d.factory->owner) : std::nullopt});
     }
     PrintReport(shown, options.json);
     return std::nullopt;

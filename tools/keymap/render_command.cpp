@@ -19,6 +19,7 @@
 #include "tools/keymap/commands.h"
 #include "tools/keymap/file_snapshot.h"
 #include "tools/keymap/render_page.h"
+#include "tools/keymap/stored_lists.h"
 
 namespace keymap_tool {
 
@@ -239,8 +240,9 @@ private:
             drawn.cmd = own->cmd;
             drawn.owner = page.layer ? own->owner : std::string();
             drawn.replacedCmd = users && change->factory ? change->factory->cmd : 0;
-        } else if (change != nullptr && change->change == Change::Removed && change->factory) {
-            drawn.source = KeySource::Removed;
+        } else if (change != nullptr && (change->change == Change::Removed || change->change == Change::NewInFactory) &&
+                   change->factory) {
+            drawn.source = change->change == Change::Removed ? KeySource::Removed : KeySource::NewInFactory;
             drawn.cmd = change->factory->cmd;
             drawn.owner = page.layer ? change->factory->owner : std::string();
         } else {

@@ -1,5 +1,7 @@
 #include "tools/keymap/render_page.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <set>
 #include <utility>
@@ -22,6 +24,7 @@ constexpr int kJogCellHeight = 4;
 // The same colours for the drawing and the legend, in one place.
 constexpr const char* kStyle = R"(:root {
   --none: #f4f4f4; --factory: #c8dcfa; --user: #b5e6a5; --removed: #f5c2c2; --top-layer: #ffd470;
+  --new-in-factory: #e2d4f5;
 }
 body { font-family: "DejaVu Sans", Verdana, sans-serif; margin: 16px; color: #1d1d1d; background: #ffffff; }
 h1 { font-size: 20px; margin: 0 0 4px 0; }
@@ -42,17 +45,20 @@ svg.board { display: block; max-width: 100%; height: auto; }
 .src-removed rect { fill: var(--removed); stroke-dasharray: 4 3; }
 .src-removed text.cmd { text-decoration: line-through; }
 .src-top-layer rect { fill: var(--top-layer); }
+.src-new-in-factory rect { fill: var(--new-in-factory); stroke-dasharray: 2 2; }
 span.src-none { background: var(--none); }
 span.src-factory { background: var(--factory); }
 span.src-user { background: var(--user); }
 span.src-removed { background: var(--removed); border-style: dashed; }
 span.src-top-layer { background: var(--top-layer); }
+span.src-new-in-factory { background: var(--new-in-factory); border-style: dotted; }
 ul.off-board { font-size: 13px; }
 ul.off-board li { margin: 2px 0; padding: 1px 6px; border-radius: 3px; width: fit-content; }
 li.src-factory { background: var(--factory); }
 li.src-user { background: var(--user); }
 li.src-removed { background: var(--removed); }
 li.src-top-layer { background: var(--top-layer); }
+li.src-new-in-factory { background: var(--new-in-factory); }
 )";
 
 const char* SourceWord(KeySource source)
@@ -64,6 +70,8 @@ const char* SourceWord(KeySource source)
         return "user";
     case KeySource::Removed:
         return "removed";
+    case KeySource::NewInFactory:
+        return "new-in-factory";
     case KeySource::TopLayer:
         return "top-layer";
     default:
@@ -145,6 +153,9 @@ std::string Description(const std::string& keyMap, const std::string& key, const
     case KeySource::Removed:
         return key + ": nothing (the user removed the factory's " + CommandText(drawn.owner, drawn.cmd, drawn.name) +
                ")";
+    case KeySource::NewInFactory:
+        return key + ": nothing (new in the factory, not in your copy: the factory's " +
+               CommandText(drawn.owner, drawn.cmd, drawn.name) + ")";
     case KeySource::TopLayer: {
         std::string text = key + ": " + drawn.ownerLayer + "'s " + CommandText(drawn.owner, drawn.cmd, drawn.name) +
                            " fires first";
@@ -288,6 +299,15 @@ std::string Legend(const Page& page)
     out += LegendItem("factory", "factory: the factory&#39;s assignment");
     out += LegendItem("user", "yours: the user&#39;s own assignment, also where it replaces the factory&#39;s");
     out += LegendItem("removed", "removed: a factory key the user took away; it fires nothing");
+    // Told only where it occurs: most users' lists follow the factory's.
+    const bool newInFactory = std::any_of(page.boards.begin(), page.boards.end(), [](const Board& board) {
+        return std::any_of(board.keys.begin(), board.keys.end(),
+                           [](const auto& key) { return key.second.source == KeySource::NewInFactory; });
+    });
+    if (newInFactory) {
+        out += LegendItem("new-in-factory", "new in the factory, not in your copy: your own list of this combination "
+                                            "was copied before the factory had the key; it fires nothing");
+    }
     if (!page.layer) {
         out += LegendItem("top-layer", "top layer first: the top layer takes the key in every module; shown with "
                                        "the module whose command it fires");

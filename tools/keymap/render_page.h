@@ -47,7 +47,9 @@
 
 namespace keymap_tool {
 
-enum class KeySource { None, Factory, User, Removed, TopLayer };
+// Removed: a removal entry takes a factory key away; NewInFactory: the
+// user's own list lacks a factory key that it was copied without.
+enum class KeySource { None, Factory, User, Removed, NewInFactory, TopLayer };
 
 // What one key shows under one combination.
 struct DrawnKey {

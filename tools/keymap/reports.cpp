@@ -1,6 +1,7 @@
 // The one source that speaks JSON: Debian's JSON library is large to compile.
 #include "tools/keymap/reports.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <optional>
@@ -65,10 +66,20 @@ const char* OriginName(Origin origin)
         return "factory";
     case Origin::User:
         return "user";
-    default:
+    case Origin::Removed:
         return "removed";
+    default:
+        return "new-in-factory";
     }
 }
+
+// How the reports word a factory key that fires nothing.
+const char* NothingText(Change change)
+{
+    return change == Change::Removed ? "removed" : "new in the factory, not in your copy";
+}
+
+const char* OriginText(Origin origin) { return NothingText(origin == Origin::Removed ? Change::Removed : Change::NewInFactory); }
 
 const char* ChangeName(Change change)
 {
@@ -77,8 +88,10 @@ const char* ChangeName(Change change)
         return "added";
     case Change::Changed:
         return "changed";
-    default:
+    case Change::Removed:
         return "removed";
+    default:
+        return "new-in-factory";
     }
 }
 
@@ -170,15 +183,26 @@ void PrintReport(const std::vector<ShownAssignment>& assignments, bool json)
     if (!json) {
         for (const ShownAssignment& a : assignments) {
             const std::string owner = a.owner ? "  owner " + *a.owner : "";
-            PrintOut("%-18s %s%s  %s\n", a.key.c_str(), Hex4(a.cmd).c_str(), owner.c_str(), OriginName(a.origin));
+            if (a.origin == Origin::Removed || a.origin == Origin::NewInFactory) {
+                // No command beside the key: it fires nothing.
+                PrintOut("%-18s %s (the factory's %s%s)\n", a.key.c_str(), OriginText(a.origin), Hex4(a.cmd).c_str(),
+                         owner.c_str());
+            } else {
+                PrintOut("%-18s %s%s  %s\n", a.key.c_str(), Hex4(a.cmd).c_str(), owner.c_str(), OriginName(a.origin));
+            }
         }
         return;
     }
     nlohmann::json shown = nlohmann::json::array();
     for (const ShownAssignment& a : assignments) {
-        nlohmann::json entry = {{"key", a.key}, {"command", a.cmd}, {"origin", OriginName(a.origin)}};
+        const bool firesNothing = a.origin == Origin::Removed || a.origin == Origin::NewInFactory;
+        nlohmann::json entry = {{"key", a.key}, {"command", firesNothing ? nlohmann::json() : nlohmann::json(a.cmd)}};
+        if (firesNothing) {
+            entry["factory_command"] = a.cmd;
+        }
+        entry["origin"] = OriginName(a.origin);
         if (a.owner) {
-            entry["owner"] = *a.owner;
+            entry[firesNothing ? "factory_owner" : "owner"] = *a.owner;
         }
         shown.push_back(entry);
     }
@@ -230,6 +254,10 @@ void PrintReport(const FoundKey& found, bool json)
         for (const KeyAssignment& a : found.assigned) {
             PrintOut("  %-12s fires %s\n", a.keyMap.c_str(), FiresText(a).c_str());
         }
+        for (const Difference& d : found.firingNothing) {
+            PrintOut("  %-12s %s (the factory's %s)\n", d.keyMap.c_str(), NothingText(d.change),
+                     FiresText(*d.factory).c_str());
+        }
         PrintOut("in each module:\n");
         for (const auto& [module, wins] : found.winners) {
             const std::string what = wins ? FiresText(*wins) + " from " + wins->keyMap : "nothing";
@@ -245,7 +273,12 @@ void PrintReport(const FoundKey& found, bool json)
     for (const auto& [module, wins] : found.winners) {
         winners.push_back({{"module", module}, {"fires", wins ? ToJson(*wins) : nlohmann::json()}});
     }
-    PrintJson({{"key", found.key}, {"assigned", assigned}, {"modules", winners}});
+    nlohmann::json firingNothing = nlohmann::json::array();
+    for (const Difference& d : found.firingNothing) {
+        firingNothing.push_back({{"keymap", d.keyMap}, {"origin", ChangeName(d.change)},
+                                 {"factory_command", d.factory->cmd}, {"factory_owner", d.factory->owner}});
+    }
+    PrintJson({{"key", found.key}, {"assigned", assigned}, {"fires_nothing", firingNothing}, {"modules", winners}});
 }
 
 void PrintReport(const std::vector<AcceptedKeyName>& keys, bool json)
@@ -272,10 +305,14 @@ void PrintReport(const std::vector<AcceptedKeyName>& keys, bool json)
 void PrintReport(const CommandKeys& found, bool json)
 {
     if (!json) {
-        if (found.keys.empty()) {
+        if (std::all_of(found.keys.begin(), found.keys.end(), [](const CommandKey& k) { return k.firesNothing.has_value(); })) {
             PrintOut("no key fires %s %s\n", found.module.c_str(), Hex4(found.cmd).c_str());
         }
         for (const CommandKey& k : found.keys) {
+            if (k.firesNothing) {
+                PrintOut("%-18s fires nothing in %s: %s\n", k.key.c_str(), k.keyMap.c_str(), NothingText(*k.firesNothing));
+                continue;
+            }
             const std::string taken =
                 k.takenBy ? ", but " + k.takenBy->keyMap + "'s " + FiresText(*k.takenBy) + " fires first" : "";
             PrintOut("%-18s from %s%s\n", k.key.c_str(), k.keyMap.c_str(), taken.c_str());
@@ -284,7 +321,11 @@ void PrintReport(const CommandKeys& found, bool json)
     }
     nlohmann::json keys = nlohmann::json::array();
     for (const CommandKey& k : found.keys) {
-        keys.push_back({{"key", k.key}, {"keymap", k.keyMap}, {"taken_by", k.takenBy ? ToJson(*k.takenBy) : nlohmann::json()}});
+        nlohmann::json key = {{"key", k.key}, {"keymap", k.keyMap}, {"taken_by", k.takenBy ? ToJson(*k.takenBy) : nlohmann::json()}};
+        if (k.firesNothing) {
+            key["origin"] = ChangeName(*k.firesNothing);
+        }
+        keys.push_back(key);
     }
     PrintJson({{"module", found.module}, {"command", found.cmd}, {"keys", keys}});
 }
@@ -296,10 +337,14 @@ void PrintReport(const std::vector<Difference>& differences, bool json)
             std::string what;
             if (d.change == Change::Changed) {
                 what = FiresText(*d.factory) + " -> " + FiresText(*d.now);
+            } else if (d.change == Change::NewInFactory) {
+                what = FiresText(*d.factory) + ", " + NothingText(d.change);
             } else {
                 what = FiresText(d.now ? *d.now : *d.factory);
             }
-            PrintOut("%-12s %-8s %-18s %s\n", d.keyMap.c_str(), ChangeName(d.change), d.key.c_str(), what.c_str());
+            // The column holds a short word; the sentence follows the command.
+            const char* change = d.change == Change::NewInFactory ? "new" : ChangeName(d.change);
+            PrintOut("%-12s %-8s %-18s %s\n", d.keyMap.c_str(), change, d.key.c_str(), what.c_str());
         }
         if (differences.empty()) {
             PrintOut("the user's assignments are the factory's\n");
@@ -342,12 +387,19 @@ void PrintReport(const ExchangeReport& report, bool json)
             }
             break;
         case Exchange::Restored:
-            PrintOut("put back the settings as they were before the last import\n");
+            PrintOut("put back the settings of %s as they were before that import\n", report.backup->c_str());
             break;
+        case Exchange::Unchanged:
+            PrintOut("nothing to import: every key map of %s is as the user has it already; nothing written\n",
+                     report.file->c_str());
+            break;
+        }
+        for (const std::string& note : report.notes) {
+            std::fprintf(stderr, "keymap: note: %s\n", note.c_str());
         }
         return;
     }
-    constexpr const char* kActions[] = {"exported", "would import", "imported", "restored"};
+    constexpr const char* kActions[] = {"exported", "would import", "imported", "restored", "unchanged"};
     nlohmann::json keyMaps = nlohmann::json::array();
     for (const auto& [name, count] : report.keyMaps) {
         keyMaps.push_back({{"name", name}, {"assignments", count}});
@@ -358,7 +410,29 @@ void PrintReport(const ExchangeReport& report, bool json)
     }
     document["file"] = report.file ? nlohmann::json(*report.file) : nlohmann::json();
     document["backup"] = report.backup ? nlohmann::json(*report.backup) : nlohmann::json();
+    if (!report.notes.empty()) {
+        document["notes"] = report.notes;
+    }
     PrintJson(document);
+}
+
+void PrintReport(const std::vector<ListedBackup>& backups, bool json)
+{
+    if (!json) {
+        for (const ListedBackup& b : backups) {
+            PrintOut("%d  %s  %s bytes  %s\n", b.number, b.date.c_str(), std::to_string(b.size).c_str(),
+                     b.file.c_str());
+        }
+        if (backups.empty()) {
+            PrintOut("no backups; 'keymap import' keeps one before it changes anything\n");
+        }
+        return;
+    }
+    nlohmann::json listed = nlohmann::json::array();
+    for (const ListedBackup& b : backups) {
+        listed.push_back({{"number", b.number}, {"date", b.date}, {"size", b.size}, {"file", b.file}});
+    }
+    PrintJson(listed);
 }
 
 void PrintReport(const std::vector<Finding>& findings, bool json)

@@ -4,6 +4,7 @@
 // that the demonstration can see what each of its steps printed.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "platform/win32.h"
 #include "tools/keymap/key_names.h"
+#include "tools/keymap/key_origins.h"
 #include "tools/keymap/mapper_host.h"
 
 namespace keymap_tool {
@@ -24,9 +26,14 @@ struct ListedKeyMap {
 };
 
 // Where a shown assignment comes from: the factory's list, the user's own,
-// or a factory key that the user's lists no longer assign.
-enum class Origin { Factory, User, Removed };
+// a factory key that the user removed (a removal entry: it fires nothing),
+// or a factory key that the user's own list lacks because the list was
+// copied before the factory had the key ("new in the factory, not in your
+// copy"; it fires nothing either).
+enum class Origin { Factory, User, Removed, NewInFactory };
 
+// What a key fires, or for Removed and NewInFactory the factory's command
+// that it does not fire.
 struct ShownAssignment {
     std::string key;
     UINT cmd;
@@ -34,19 +41,12 @@ struct ShownAssignment {
     std::optional<std::string> owner;  // a layer's owner module
 };
 
-// One key map's assignment of a key: the command of the owner module (the
-// key map's own module unless it is a layer).
-struct KeyAssignment {
-    std::string keyMap;
-    UINT cmd;
-    std::string owner;
-};
-
 // What 'keymap find' found: every key map that assigns the key, in the order
 // a key is offered to them, and for each module the assignment that wins.
 struct FoundKey {
     std::string key;
     std::vector<KeyAssignment> assigned;
+    std::vector<Difference> firingNothing = {};  // factory assignments of the key that the user's key maps lack
     std::vector<std::pair<std::string, std::optional<KeyAssignment>>> winners;  // per module
 };
 
@@ -57,23 +57,13 @@ struct CommandKey {
     std::string key;
     std::string keyMap;
     std::optional<KeyAssignment> takenBy;
+    std::optional<Change> firesNothing = std::nullopt;  // a factory key of the command that the user's key map lacks
 };
 
 struct CommandKeys {
     std::string module;
     UINT cmd;
     std::vector<CommandKey> keys;
-};
-
-// One difference between the user's assignments and the factory's.
-enum class Change { Added, Changed, Removed };
-
-struct Difference {
-    std::string keyMap;
-    Change change;
-    std::string key;
-    std::optional<KeyAssignment> now;      // none when removed
-    std::optional<KeyAssignment> factory;  // none when added
 };
 
 struct PressReport {
@@ -107,7 +97,7 @@ struct FileProblem {
 
 // What export, import or restore-backup did, with each key map's number of
 // assignments.
-enum class Exchange { Exported, WouldImport, Imported, Restored };
+enum class Exchange { Exported, WouldImport, Imported, Restored, Unchanged };
 
 struct ExchangeReport {
     Exchange action;
@@ -115,6 +105,16 @@ struct ExchangeReport {
     std::optional<std::string> file;        // the file exported to or imported from
     std::optional<std::string> backup;      // kept before an import, or put back
     std::vector<std::pair<std::string, std::size_t>> keyMaps;
+    std::vector<std::string> notes = {};     // what an import left out, and why
+};
+
+// One of the backups that imports keep: its number (1 the newest), the
+// file, when it was written (UTC) and its size in bytes.
+struct ListedBackup {
+    int number;
+    std::string file;
+    std::string date;
+    std::uintmax_t size;
 };
 
 // Prints the report as text, or as JSON.
@@ -128,6 +128,7 @@ void PrintReport(const CommandKeys& found, bool json);
 void PrintReport(const std::vector<Difference>& differences, bool json);
 void PrintReport(const std::vector<Finding>& findings, bool json);
 void PrintReport(const ExchangeReport& report, bool json);
+void PrintReport(const std::vector<ListedBackup>& backups, bool json);
 
 // Writes the formatted text to standard output, and to the copy that an
 // OutputCopy keeps while it lives.

@@ -117,4 +117,14 @@ std::vector<StoredEntry> LoadedEntries(const StoredFiles& files, Family family, 
     return entries;
 }
 
+bool HasRemovalEntry(const StoredFiles& files, Family family, const std::string& module, UINT modifier, UINT key)
+{
+    for (const StoredEntry& entry : LoadedEntries(files, family, module)) {
+        if (entry.modifier == modifier && entry.key == key) {
+            return entry.cmd == 0;  // the first entry of a key is the one a lookup finds
+        }
+    }
+    return false;
+}
+
 }  // namespace keymap_tool

@@ -34,4 +34,8 @@ struct StoredEntry {
 std::vector<StoredEntry> FactoryEntries(const StoredFiles& files, Family family, const std::string& module);
 std::vector<StoredEntry> LoadedEntries(const StoredFiles& files, Family family, const std::string& module);
 
+// Whether the loaded list of the key under the modifier holds a removal
+// entry for it: command 0, which every lookup reports as no command.
+bool HasRemovalEntry(const StoredFiles& files, Family family, const std::string& module, UINT modifier, UINT key);
+
 }  // namespace keymap_tool
