@@ -1,7 +1,9 @@
 // The reference host's file layer over the memory files of a fuzz run, linked
 // in place of refhost/<system>/file_system.cpp. Every replacement gives the
 // file a new identity, and the clock moves on by seconds per look, so the
-// settings store never takes a changed file for its cached copy.
+// settings store never takes a changed file for its cached copy. A planned
+// fault (memory_files.h) makes one of the disk's calls fail, or all from one
+// on for a kill.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -19,8 +21,19 @@ struct MemoryFile {
     std::int64_t modifiedNs = 0;
 };
 
+struct FaultPlan {
+    bool active = false;
+    FileStep step = FileStep::Open;
+    std::size_t nth = 0;
+    std::size_t seen = 0;
+    bool kill = false;
+    bool came = false;
+    WidePath path;  // of the call it hit
+};
+
 struct MemoryDisk {
     std::map<WidePath, MemoryFile> files;
+    FaultPlan fault;
     std::uint64_t nextId = 1;
     std::int64_t clockNs = 0;
 
@@ -44,7 +57,38 @@ WidePath Normalised(const WidePath& path)
     return normal;
 }
 
+// Counts the call; true when it is to fail. changesFiles: a call of a
+// replacement, which a killed process no longer makes.
+bool Fails(FileStep step, bool changesFiles, const WidePath& path)
+{
+    FaultPlan& plan = Disk().fault;
+    if (!plan.active) {
+        return false;
+    }
+    if (plan.kill && plan.came) {
+        return changesFiles;
+    }
+    if (step != plan.step || ++plan.seen != plan.nth) {
+        return false;
+    }
+    plan.came = true;
+    plan.path = Normalised(path);
+    return true;
+}
+
 }  // namespace
+
+void PlanFileFault(FileStep step, std::size_t nth, bool kill)
+{
+    Disk().fault = FaultPlan{true, step, nth, 0, kill, false, {}};
+}
+
+std::optional<WidePath> EndFileFault()
+{
+    const FaultPlan plan = Disk().fault;
+    Disk().fault = FaultPlan{};
+    return plan.came ? std::optional<WidePath>(plan.path) : std::nullopt;
+}
 
 void ClearMemoryFiles()
 {
@@ -58,6 +102,13 @@ void PutMemoryFile(const WidePath& path, std::string_view bytes)
     file.bytes.assign(bytes);
     file.id = disk.nextId++;
     file.modifiedNs = disk.Tick();
+}
+
+void TouchMemoryFile(const WidePath& path)
+{
+    if (const std::optional<std::string> bytes = GetMemoryFile(path)) {
+        PutMemoryFile(path, *bytes);
+    }
 }
 
 void RemoveMemoryFile(const WidePath& path)
@@ -80,6 +131,10 @@ namespace refhost {
 
 std::optional<std::string> ReadWholeFile(const WideString& path)
 {
+    if (kmfuzz::Fails(kmfuzz::FileStep::Open, false, path) || kmfuzz::Fails(kmfuzz::FileStep::Read, false, path)) {
+        SetLastError(ERROR_READ_FAULT);
+        return std::nullopt;
+    }
     return kmfuzz::GetMemoryFile(path);
 }
 
@@ -124,6 +179,13 @@ ExclusiveFileLock::~ExclusiveFileLock() = default;
 
 bool ReplaceFileAtomically(const WideString& path, std::string_view bytes)
 {
+    for (const kmfuzz::FileStep step :
+         {kmfuzz::FileStep::Open, kmfuzz::FileStep::Write, kmfuzz::FileStep::Flush, kmfuzz::FileStep::Rename}) {
+        if (kmfuzz::Fails(step, true, path)) {
+            SetLastError(ERROR_WRITE_FAULT);
+            return false;  // the old file stays; the temporary one is gone
+        }
+    }
     kmfuzz::PutMemoryFile(path, bytes);
     return true;
 }

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <map>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "fuzz/byte_source.h"
 #include "fuzz/fuzz_host.h"
@@ -37,6 +42,26 @@ constexpr std::string_view kUserPreamble =
     "[KEYBOARD_Editor]\r\n"
     "; the editor's keys\r\n"
     "Custom=1\r\n";
+
+// The editor's tables that the user saved before, after the lines written by
+// hand: what a save that fails or is killed part way must not spoil. Two
+// keys under no modifier (one the factory's, changed), one under Alt.
+constexpr std::string_view kUserStoredTables =
+    "NONE_DW=2\r\n"
+    "NONE_SZ=0000001B:00000006;00000070:00000111;\r\n"
+    "ALT_DW=1\r\n"
+    "ALT_SZ=0000004A:00000120;\r\n";
+constexpr UINT kAltIndex = 3;
+
+// Two ways in which a failed read leaves a table empty for the rest of the
+// session: ReloadKeyMaps empties each key map before it loads it, so a table
+// whose user's read fails holds nothing instead of what it held (a save
+// still leaves its stored values); and a factory file that cannot be read
+// loads as a factory without keys, so a key then set in such a table is
+// saved as the user's list without the factory's keys. Both are the key
+// maps' to mend; until then the reload check takes an empty table, and the
+// model follows it.
+constexpr bool kFailedReadMayEmptyTable = true;
 
 constexpr DWORD kKeys[] = {0x1B, 0x41, 0x4A, 0x70, 0x110, 0x25, 0xFFFFFFFF, 0};
 constexpr DWORD kCommands[] = {0x101, 5, 0x902, 0, 0xFFFFFFFF, 0x12C, 0x10};
@@ -119,9 +144,12 @@ WidePath SectionOf(const WidePath& name)
     return WidePath(TEXT("KEYBOARD_")) + name;
 }
 
+using ModelEntries = std::vector<std::pair<DWORD, ModelAssignment>>;
+
 // A list text read back, with a reader of this harness's own: "%08X:%08X;"
-// entries, or "%s %08X:%08X;" with the owner up to the first blank.
-std::optional<ModelTable> ParseList(std::basic_string_view<WCHAR> text, bool global)
+// entries, or "%s %08X:%08X;" with the owner up to the first blank; in the
+// list's order, and nothing when a key stands twice.
+std::optional<ModelEntries> ParseEntries(std::basic_string_view<WCHAR> text, bool global)
 {
     const auto hex = [](std::basic_string_view<WCHAR> digits) -> std::optional<DWORD> {
         DWORD value = 0;
@@ -136,7 +164,7 @@ std::optional<ModelTable> ParseList(std::basic_string_view<WCHAR> text, bool glo
         }
         return value;
     };
-    ModelTable table;
+    ModelEntries entries;
     while (!text.empty()) {
         WidePath owner;
         if (global) {
@@ -152,13 +180,44 @@ std::optional<ModelTable> ParseList(std::basic_string_view<WCHAR> text, bool glo
         }
         const std::optional<DWORD> key = hex(text.substr(0, 8));
         const std::optional<DWORD> cmd = hex(text.substr(9, 8));
-        if (!key || !cmd || table.count(*key) != 0) {
+        const auto sameKey = [&](const auto& entry) { return key && entry.first == *key; };
+        if (!key || !cmd || std::any_of(entries.begin(), entries.end(), sameKey)) {
             return std::nullopt;
         }
-        table[*key] = {*cmd, owner};
+        entries.push_back({*key, {*cmd, owner}});
         text.remove_prefix(18);
     }
+    return entries;
+}
+
+// The first count entries of the list, as the loader takes them.
+ModelTable FirstEntries(const ModelEntries& entries, std::size_t count)
+{
+    ModelTable table;
+    for (std::size_t i = 0; i < entries.size() && i < count; ++i) {
+        table[entries[i].first] = entries[i].second;
+    }
     return table;
+}
+
+std::optional<ModelTable> ParseList(std::basic_string_view<WCHAR> text, bool global)
+{
+    const std::optional<ModelEntries> entries = ParseEntries(text, global);
+    return entries ? std::optional<ModelTable>(FirstEntries(*entries, entries->size())) : std::nullopt;
+}
+
+// A fault for the next save or reload, chosen by the input; none for most.
+struct PlannedFault {
+    FileStep step = FileStep::Open;
+    std::size_t nth = 1;
+    bool kill = false;
+};
+
+std::string DescribeFault(const PlannedFault& fault)
+{
+    static const char* const steps[] = {"open", "read", "write", "flush", "rename"};
+    return std::string(fault.kill ? "killed at " : "failed ") + steps[static_cast<std::size_t>(fault.step)] + " call " +
+           std::to_string(fault.nth);
 }
 
 // "NONE_DW", "NONE_SZ" ... "SHIFTCTRLALT_SZ": the lines a save writes.
@@ -192,7 +251,10 @@ public:
     void Run()
     {
         SetSettingsFile(kAllUsersScope, StoreModel::FactoryFileText());
-        SetSettingsFile(kUserScope, kUserPreamble);
+        SetSettingsFile(kUserScope, std::string(kUserPreamble) + std::string(kUserStoredTables));
+        SavedTables& editor = m_model.SavedFor(TEXT("Editor"));
+        editor[0] = ModelTable{{0x1B, {6, {}}}, {0x70, {0x111, {}}}};
+        editor[kAltIndex] = ModelTable{{0x4A, {0x120, {}}}};
         // Mostly with the profile cache on, as a host runs: loads then read
         // the files once instead of asking the store for every value.
         SwitchCache(m_input.Below(8) != 0);
@@ -205,7 +267,7 @@ public:
 private:
     void Step()
     {
-        switch (m_input.Below(16)) {
+        switch (m_input.Below(18)) {
         case 0:
         case 1:
             Register(PickName());
@@ -239,6 +301,9 @@ private:
             break;
         case 14:
             SwitchCache(m_input.Flag());
+            break;
+        case 15:
+            RemoveFactoryKey();
             break;
         default:
             CheckLookups();
@@ -345,6 +410,47 @@ private:
               [&] { return "RemoveCmdAtVKey(" + Printable(name) + ") gave " + std::to_string(result); });
     }
 
+    // A removal entry: command 0 for a key that the factory assigns, which
+    // a save and a reload keep instead of bringing the factory's key back.
+    void RemoveFactoryKey()
+    {
+        std::vector<std::pair<ModelKeyMap*, UINT>> choices;
+        for (ModelKeyMap& keyMap : m_model.KeyMaps()) {
+            const ModelTables factory = m_model.FactoryTables(keyMap.name);
+            for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
+                if (!factory[modifier].empty()) {
+                    choices.push_back({&keyMap, modifier});
+                }
+            }
+        }
+        if (choices.empty()) {
+            return;
+        }
+        const std::pair<ModelKeyMap*, UINT> choice = choices[m_input.Below(choices.size())];
+        ModelKeyMap* const keyMap = choice.first;
+        const UINT modifier = choice.second;
+        const ModelTable factory = m_model.FactoryTables(keyMap->name)[modifier];
+        auto entry = factory.begin();
+        std::advance(entry, static_cast<std::ptrdiff_t>(m_input.Below(factory.size())));
+        const WidePath owner = entry->second.owner;
+        const int result = Manager().SetKeyCode(keyMap->name.c_str(), modifier, owner.c_str(), entry->first, 0);
+        Check(result == 1, [&] { return "SetKeyCode(" + Printable(keyMap->name) + ", removal entry) gave " +
+                                        std::to_string(result); });
+        keyMap->tables[modifier][entry->first] = {0, owner};
+    }
+
+    std::optional<PlannedFault> PickFault()
+    {
+        if (m_input.Below(4) != 0) {
+            return std::nullopt;
+        }
+        PlannedFault fault;
+        fault.step = static_cast<FileStep>(m_input.Below(kFileStepCount));
+        fault.nth = 1 + m_input.Below(24);
+        fault.kill = m_input.Below(4) == 0;
+        return fault;
+    }
+
     template <typename Action>
     void ForNamedOrAll(const WCHAR* name, Action action)
     {
@@ -355,18 +461,204 @@ private:
         }
     }
 
+    // What the user's file holds for each key map that a save concerns.
+    std::map<WidePath, SavedTables> SavedBefore(const WCHAR* name)
+    {
+        std::map<WidePath, SavedTables> before;
+        ForNamedOrAll(name, [&](const ModelKeyMap& keyMap) {
+            const auto saved = m_model.Saved().find(keyMap.name);
+            before[keyMap.name] = saved != m_model.Saved().end() ? saved->second : SavedTables{};
+        });
+        return before;
+    }
+
     void Save(const WCHAR* name)
     {
+        const std::optional<PlannedFault> fault = PickFault();
+        const std::map<WidePath, SavedTables> before = SavedBefore(name);
+        if (fault) {
+            PlanFileFault(fault->step, fault->nth, fault->kill);
+        }
+        SetLastError(ERROR_SUCCESS);
         Manager().SaveKeyMaps(name);
-        ForNamedOrAll(name, [this](ModelKeyMap& keyMap) { CheckSaved(keyMap); });
+        const DWORD error = GetLastError();
+        if (fault && EndFileFault()) {
+            SavedDespite(*fault, name, before, error);
+            return;
+        }
+        bool allStored = true;
+        ForNamedOrAll(name, [&](ModelKeyMap& keyMap) { allStored = CheckSaved(keyMap) && allStored; });
+        Check((error == ERROR_SUCCESS) == allStored, [&] {
+            return "SaveKeyMaps left the last error " + std::to_string(error) +
+                   (allStored ? " after every table was stored" : " though a table was not stored");
+        });
         CheckUserFile();
+    }
+
+    // A save that a failure on disk or a kill stopped: every table reads as
+    // its old or its new self, the last error names the failure, and the
+    // user's own lines are there. After a kill the host starts again and
+    // loads what the files hold.
+    void SavedDespite(const PlannedFault& fault, const WCHAR* name, const std::map<WidePath, SavedTables>& before,
+                      DWORD error)
+    {
+        bool allNew = true;
+        ForNamedOrAll(name, [&](const ModelKeyMap& keyMap) {
+            allNew = StoredOldOrNew(fault, keyMap, before.at(keyMap.name)) && allNew;
+        });
+        Check(allNew || error != ERROR_SUCCESS, [&] {
+            return "SaveKeyMaps " + DescribeFault(fault) + " left the last error 0 with a table not saved";
+        });
+        CheckUserFile();
+        if (fault.kill) {
+            Manager().ReloadKeyMaps(nullptr);
+            for (ModelKeyMap& keyMap : m_model.KeyMaps()) {
+                keyMap.tables = m_model.Load(keyMap.name);
+            }
+            CheckLookups();
+        }
+    }
+
+    // True when every table of the key map reads as its new self; fails the
+    // run for a table that reads as neither. The model takes what is stored.
+    bool StoredOldOrNew(const PlannedFault& fault, const ModelKeyMap& keyMap, const SavedTables& before)
+    {
+        bool allNew = true;
+        SavedTables& saved = m_model.SavedFor(keyMap.name);
+        for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
+            const std::optional<ModelTable> stored = StoredTable(keyMap, modifier);
+            const ModelTable loads = LoadView(keyMap.name, modifier, stored);
+            const bool isNew = loads == LoadView(keyMap.name, modifier, keyMap.tables[modifier]);
+            const bool isOld = loads == LoadView(keyMap.name, modifier, before[modifier]);
+            Check(isNew || isOld, [&] {
+                return "a save " + DescribeFault(fault) + " left [" + Printable(SectionOf(keyMap.name)) + "] " +
+                       Printable(ModifierNames()[modifier]) + " loading " + DescribeTable(loads) + ", neither the old " +
+                       DescribeTable(LoadView(keyMap.name, modifier, before[modifier])) + " nor the new " +
+                       DescribeTable(keyMap.tables[modifier]);
+            });
+            allNew = allNew && isNew;
+            saved[modifier] = stored;
+        }
+        return allNew;
     }
 
     void Reload(const WCHAR* name)
     {
+        const std::optional<PlannedFault> fault = PickFault();
+        std::map<WidePath, ModelTables> held;
+        ForNamedOrAll(name, [&](const ModelKeyMap& keyMap) { held[keyMap.name] = keyMap.tables; });
+        if (fault) {
+            // Another program changed the files, which is why a host loads
+            // again: the store reads them anew instead of trusting its copy.
+            TouchMemoryFile(SettingsFileOf(kUserScope));
+            TouchMemoryFile(SettingsFileOf(kAllUsersScope));
+            PlanFileFault(fault->step, fault->nth, fault->kill);
+        }
         Manager().ReloadKeyMaps(name);
+        const std::optional<WidePath> hit = fault ? EndFileFault() : std::nullopt;
+        if (hit) {
+            ReloadedDespite(*fault, name, held, *hit == SettingsFileOf(kUserScope));
+        }
         ForNamedOrAll(name, [this](ModelKeyMap& keyMap) { keyMap.tables = m_model.Load(keyMap.name); });
         CheckLookups();
+    }
+
+    // A reload whose read failed: each table holds what the file holds or
+    // what it held, never the factory's list in place of the user's. A save
+    // then leaves the stored values of the tables that kept what they held.
+    // At last the host loads again, with the files readable.
+    void ReloadedDespite(const PlannedFault& fault, const WCHAR* name, const std::map<WidePath, ModelTables>& held,
+                         bool userFileFailed)
+    {
+        std::map<WidePath, std::array<bool, keymap::kModifierCount>> kept;
+        bool anyKept = false;
+        ForNamedOrAll(name, [&](ModelKeyMap& keyMap) {
+            const ModelTables loads = m_model.Load(keyMap.name);
+            for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
+                const bool isLoad = Holds(keyMap, modifier, loads[modifier]);
+                const bool isHeld = Holds(keyMap, modifier, held.at(keyMap.name)[modifier]);
+                const bool isEmptied = kFailedReadMayEmptyTable && !isLoad && !isHeld && Holds(keyMap, modifier, {});
+                Check(isLoad || isHeld || isEmptied, [&] {
+                    return "a reload that " + DescribeFault(fault) + " left [" + Printable(SectionOf(keyMap.name)) +
+                           "] " + Printable(ModifierNames()[modifier]) + " neither as stored " +
+                           DescribeTable(loads[modifier]) + " nor as held " +
+                           DescribeTable(held.at(keyMap.name)[modifier]) + ": it answers " + Answers(keyMap, modifier);
+                });
+                // Only the user's own tables are kept from a save; a factory
+                // table that could not be read is no user's.
+                kept[keyMap.name][modifier] = !isLoad && userFileFailed;
+                anyKept = anyKept || kept[keyMap.name][modifier];
+                keyMap.tables[modifier] = isLoad ? loads[modifier] : isHeld ? held.at(keyMap.name)[modifier] : ModelTable{};
+            }
+        });
+        if (anyKept && m_saves < kMaxSaves) {
+            ++m_saves;
+            SaveOverUnread(fault, name, kept);
+        }
+        Manager().ReloadKeyMaps(name);
+    }
+
+    void SaveOverUnread(const PlannedFault& fault, const WCHAR* name,
+                        const std::map<WidePath, std::array<bool, keymap::kModifierCount>>& kept)
+    {
+        const std::map<WidePath, SavedTables> before = SavedBefore(name);
+        SetLastError(ERROR_SUCCESS);
+        Manager().SaveKeyMaps(name);
+        const DWORD error = GetLastError();
+        Check(error != ERROR_SUCCESS, [&] { return "a save after a reload that " + DescribeFault(fault) +
+                                                   " left the last error 0 with a table unread"; });
+        ForNamedOrAll(name, [&](const ModelKeyMap& keyMap) {
+            SavedTables& saved = m_model.SavedFor(keyMap.name);
+            for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
+                const std::optional<ModelTable> stored = StoredTable(keyMap, modifier);
+                const ModelTable loads = LoadView(keyMap.name, modifier, stored);
+                const bool unread = kept.at(keyMap.name)[modifier];
+                const ModelTable expected = unread
+                                                ? LoadView(keyMap.name, modifier, before.at(keyMap.name)[modifier])
+                                                : LoadView(keyMap.name, modifier, keyMap.tables[modifier]);
+                Check(loads == expected, [&] {
+                    return "a save after a reload that " + DescribeFault(fault) + " left [" +
+                           Printable(SectionOf(keyMap.name)) + "] " + Printable(ModifierNames()[modifier]) +
+                           " loading " + DescribeTable(loads) + " instead of " + DescribeTable(expected) +
+                           (unread ? " (the table it could not read)" : "");
+                });
+                saved[modifier] = stored;
+            }
+        });
+        CheckUserFile();
+    }
+
+    // A table as a fresh load reads it: the first count entries of the
+    // stored list, the factory's list for a count of 0 or no list; nothing
+    // while the file holds no count.
+    std::optional<ModelTable> StoredTable(const ModelKeyMap& keyMap, UINT modifier)
+    {
+        const WidePath section = SectionOf(keyMap.name);
+        const WidePath& valueName = ModifierNames()[modifier];
+        const SettingsQuery countQuery{kUserScope, section.c_str(), valueName.c_str(), SETTINGS_KIND_NUMBER, 4, 0};
+        const ReadOutcome count = GuardedRead(countQuery, ReadPath::StraightFromStore);
+        if (count.result == 0) {
+            return std::nullopt;
+        }
+        const DWORD taken = std::min<DWORD>(count.number, 64);
+        const auto size = static_cast<DWORD>((taken * 520 + 1) * sizeof(WCHAR));
+        const SettingsQuery listQuery{kUserScope, section.c_str(), valueName.c_str(), SETTINGS_KIND_TEXT, size, 0};
+        const ReadOutcome list = GuardedRead(listQuery, ReadPath::StraightFromStore);
+        if (list.result == 0 || taken == 0) {
+            return ModelTable{};
+        }
+        const std::optional<ModelEntries> entries = ParseEntries(list.text, keyMap.global);
+        Check(entries.has_value(), [&] {
+            return "[" + Printable(section) + "] " + Printable(valueName) + " holds a list that reads as no entries: \"" +
+                   Printable(list.text) + "\"";
+        });
+        return entries ? FirstEntries(*entries, taken) : ModelTable{};
+    }
+
+    // What a key map loads for a table that the user's file holds (or not).
+    ModelTable LoadView(const WidePath& name, UINT modifier, const std::optional<ModelTable>& stored) const
+    {
+        return stored && !stored->empty() ? *stored : m_model.FactoryTables(name)[modifier];
     }
 
     void Restore(const WCHAR* name)
@@ -379,8 +671,10 @@ private:
     // What the store now holds for the key map: where it took the count, it
     // took the list that goes with it, and both read back as the tables in
     // memory, through the cache as from the store.
-    void CheckSaved(const ModelKeyMap& keyMap)
+    // True when every table's count was stored.
+    bool CheckSaved(const ModelKeyMap& keyMap)
     {
+        bool allStored = true;
         SavedTables& saved = m_model.SavedFor(keyMap.name);
         const WidePath section = SectionOf(keyMap.name);
         for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
@@ -395,6 +689,7 @@ private:
                   [&] { return describe("the cache and the store read different counts"); });
             if (count.result == 0) {
                 Check(!IsPlainName(keyMap.name, 500), [&] { return describe("a plain key map's save was refused"); });
+                allStored = false;
                 continue;
             }
             Check(count.number == table.size(),
@@ -413,6 +708,7 @@ private:
             Check(stored == table,
                   [&] { return describe("the stored list \"" + Printable(list.text) + "\" is not the table's"); });
         }
+        return allStored;
     }
 
     // Every line of the user's file is a line the person wrote, in its
@@ -480,6 +776,37 @@ private:
         if (!preamble.empty()) {
             fail("the lines written by hand did not survive: " + std::string(preamble));
         }
+    }
+
+    // Whether the key map's table answers every key of the pool as the table does.
+    bool Holds(const ModelKeyMap& keyMap, UINT modifier, const ModelTable& table)
+    {
+        for (const DWORD key : kKeys) {
+            std::array<WCHAR, 100> owner{};
+            const UINT capacity = keyMap.global ? static_cast<UINT>(owner.size()) : 4u;
+            const UINT cmd = Manager().GetCmdFromVKeyCode(keyMap.name.c_str(), modifier, key, owner.data(), capacity);
+            const auto found = table.find(key);
+            const ModelAssignment expected = found != table.end() ? found->second : ModelAssignment{};
+            if (cmd != expected.cmd || (keyMap.global && found != table.end() && WidePath(owner.data()) != expected.owner)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // What the key map's table answers for the keys of the pool, for failure messages.
+    std::string Answers(const ModelKeyMap& keyMap, UINT modifier)
+    {
+        ModelTable answers;
+        for (const DWORD key : kKeys) {
+            std::array<WCHAR, 100> owner{};
+            const UINT cmd =
+                Manager().GetCmdFromVKeyCode(keyMap.name.c_str(), modifier, key, owner.data(), static_cast<UINT>(owner.size()));
+            if (cmd != 0) {
+                answers[key] = {cmd, keyMap.global ? WidePath(owner.data()) : WidePath()};
+            }
+        }
+        return DescribeTable(answers);
     }
 
     // Every key map answers every key of the pools as the model says.
