@@ -53,16 +53,6 @@ constexpr std::string_view kUserStoredTables =
     "ALT_SZ=0000004A:00000120;\r\n";
 constexpr UINT kAltIndex = 3;
 
-// Two ways in which a failed read leaves a table empty for the rest of the
-// session: ReloadKeyMaps empties each key map before it loads it, so a table
-// whose user's read fails holds nothing instead of what it held (a save
-// still leaves its stored values); and a factory file that cannot be read
-// loads as a factory without keys, so a key then set in such a table is
-// saved as the user's list without the factory's keys. Both are the key
-// maps' to mend; until then the reload check takes an empty table, and the
-// model follows it.
-constexpr bool kFailedReadMayEmptyTable = true;
-
 constexpr DWORD kKeys[] = {0x1B, 0x41, 0x4A, 0x70, 0x110, 0x25, 0xFFFFFFFF, 0};
 constexpr DWORD kCommands[] = {0x101, 5, 0x902, 0, 0xFFFFFFFF, 0x12C, 0x10};
 constexpr UINT kModifierChoices[] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 8, 0xFFFFFFFF};
@@ -557,7 +547,7 @@ private:
         Manager().ReloadKeyMaps(name);
         const std::optional<WidePath> hit = fault ? EndFileFault() : std::nullopt;
         if (hit) {
-            ReloadedDespite(*fault, name, held, *hit == SettingsFileOf(kUserScope));
+            ReloadedDespite(*fault, name, held);
         }
         ForNamedOrAll(name, [this](ModelKeyMap& keyMap) { keyMap.tables = m_model.Load(keyMap.name); });
         CheckLookups();
@@ -567,8 +557,7 @@ private:
     // what it held, never the factory's list in place of the user's. A save
     // then leaves the stored values of the tables that kept what they held.
     // At last the host loads again, with the files readable.
-    void ReloadedDespite(const PlannedFault& fault, const WCHAR* name, const std::map<WidePath, ModelTables>& held,
-                         bool userFileFailed)
+    void ReloadedDespite(const PlannedFault& fault, const WCHAR* name, const std::map<WidePath, ModelTables>& held)
     {
         std::map<WidePath, std::array<bool, keymap::kModifierCount>> kept;
         bool anyKept = false;
@@ -577,18 +566,17 @@ private:
             for (UINT modifier = 0; modifier < keymap::kModifierCount; ++modifier) {
                 const bool isLoad = Holds(keyMap, modifier, loads[modifier]);
                 const bool isHeld = Holds(keyMap, modifier, held.at(keyMap.name)[modifier]);
-                const bool isEmptied = kFailedReadMayEmptyTable && !isLoad && !isHeld && Holds(keyMap, modifier, {});
-                Check(isLoad || isHeld || isEmptied, [&] {
+                Check(isLoad || isHeld, [&] {
                     return "a reload that " + DescribeFault(fault) + " left [" + Printable(SectionOf(keyMap.name)) +
                            "] " + Printable(ModifierNames()[modifier]) + " neither as stored " +
                            DescribeTable(loads[modifier]) + " nor as held " +
                            DescribeTable(held.at(keyMap.name)[modifier]) + ": it answers " + Answers(keyMap, modifier);
                 });
-                // Only the user's own tables are kept from a save; a factory
-                // table that could not be read is no user's.
-                kept[keyMap.name][modifier] = !isLoad && userFileFailed;
+                // A table that kept what it held, because the user's or the
+                // factory's values could not be read, is kept from a save.
+                kept[keyMap.name][modifier] = !isLoad;
                 anyKept = anyKept || kept[keyMap.name][modifier];
-                keyMap.tables[modifier] = isLoad ? loads[modifier] : isHeld ? held.at(keyMap.name)[modifier] : ModelTable{};
+                keyMap.tables[modifier] = isLoad ? loads[modifier] : held.at(keyMap.name)[modifier];
             }
         });
         if (anyKept && m_saves < kMaxSaves) {

@@ -64,8 +64,18 @@ bool CountGoesFirst(DWORD storedCount, DWORD newCount);
 // Never allocates.
 UINT FireCommand(const WCHAR* module, UINT cmd, KeyDispatchInfo& info);
 
+// Every key map the library makes. Its managers hold nothing else in their
+// lists, so they may reach these operations from a CBaseKeyMap.
+class CStoredKeyMap : public CBaseKeyMap {
+public:
+    // As RemoveAll followed by LoadKeyMap, except that a table whose stored
+    // values cannot be read keeps what it holds (and is not saved until a
+    // later load reads it).
+    virtual void ReloadKeyMap() = 0;
+};
+
 template <class Value, class Family>
-class CKeyMapImpl : public CBaseKeyMap {
+class CKeyMapImpl : public CStoredKeyMap {
 public:
     using Stored = typename Value::Stored;
     using Table = CModifierTable<Stored>;
@@ -115,37 +125,19 @@ public:
     // eight tables; the factory's only when a table falls back to it.
     void LoadKeyMap() override
     {
-        CResourceScope resources(LibraryModuleHandle());
-        try {
-            const WideString userSection = SectionName(Family::kUserSectionPrefix, m_strName.c_str());
-            const WideString factorySection =
-                SectionName(Family::kFactorySectionPrefix, m_strName.c_str());
-            settings::SectionReader user(SETTINGS_SCOPE_CURRENT_USER, userSection.c_str());
-            std::optional<settings::SectionReader> factory;
-            for (UINT modifier = 0; modifier < kModifierCount; ++modifier) {
-                const unsigned failuresBefore = user.Failures();
-                const int loaded = LoadFrom(user, modifier, TableAt(modifier));
-                // A table whose stored values could not be read is the user's
-                // all the same: the factory's list must not stand in for it,
-                // nor may a save write over what the load never saw.
-                m_unread[modifier] = user.Failures() != failuresBefore;
-                if (m_unread[modifier]) {
-                    TraceTable(TEXT("Load Key Map [%s] %s: the user's table could not be read; it keeps what it ")
-                                   TEXT("held and is not saved until it loads\r\n"),
-                               userSection, modifier);
-                    continue;
-                }
-                if (loaded == 0) {
-                    if (!factory) {
-                        factory.emplace(SETTINGS_SCOPE_ALL_USERS, factorySection.c_str());
-                    }
-                    LoadFrom(*factory, modifier, TableAt(modifier));
-                }
+        LoadTables([this](UINT modifier, const auto& load) { load(TableAt(modifier)); });
+    }
+
+    // Each table is read into a table of its own and takes its place only
+    // when its stored values could be read.
+    void ReloadKeyMap() override
+    {
+        LoadTables([this](UINT modifier, const auto& load) {
+            Table fresh;
+            if (load(fresh)) {
+                TableAt(modifier) = std::move(fresh);
             }
-        } catch (const std::bad_alloc&) {
-            // No section names: nothing is loaded, as for a store that cannot be read.
-            m_unread.fill(true);
-        }
+        });
     }
 
     // Leaves GetLastError() ERROR_SUCCESS when every table was written, else
@@ -256,6 +248,63 @@ protected:
     Table& TableAt(UINT modifier) { return static_cast<Table&>(*m_arTables[modifier]); }
 
 private:
+    // Hands each modifier index, with a function that loads that table into
+    // a given table and tells whether its stored values could be read, to
+    // place. Records and traces the tables that could not be read.
+    template <class Place>
+    void LoadTables(Place&& place)
+    {
+        CResourceScope resources(LibraryModuleHandle());
+        try {
+            const WideString userSection = SectionName(Family::kUserSectionPrefix, m_strName.c_str());
+            const WideString factorySection = SectionName(Family::kFactorySectionPrefix, m_strName.c_str());
+            settings::SectionReader user(SETTINGS_SCOPE_CURRENT_USER, userSection.c_str());
+            std::optional<settings::SectionReader> factory;
+            for (UINT modifier = 0; modifier < kModifierCount; ++modifier) {
+                const WCHAR* failure = nullptr;
+                place(modifier, [&](Table& table) {
+                    failure = LoadWithFallback(user, factory, factorySection, modifier, table);
+                    return failure == nullptr;
+                });
+                // A table whose stored values could not be read is the user's
+                // all the same: neither an empty table nor the factory's list
+                // may stand in for it, nor may a save write over what the load
+                // never saw.
+                m_unread[modifier] = failure != nullptr;
+                if (failure != nullptr) {
+                    TraceTable(failure, userSection, modifier);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            // No section names or no table: what was not loaded is not saved over.
+            m_unread.fill(true);
+        }
+    }
+
+    // Loads one table from the user's section, or from the factory's when
+    // the user's holds no count for it. Null when the values could be read,
+    // else the trace line's format.
+    const WCHAR* LoadWithFallback(settings::SectionReader& user, std::optional<settings::SectionReader>& factory,
+                                  const WideString& factorySection, UINT modifier, Table& table)
+    {
+        const unsigned userFailures = user.Failures();
+        if (LoadFrom(user, modifier, table) != 0 || user.Failures() != userFailures) {
+            return user.Failures() == userFailures
+                       ? nullptr
+                       : TEXT("Load Key Map [%s] %s: the user's table could not be read; it keeps what it held ")
+                             TEXT("and is not saved until it loads\r\n");
+        }
+        if (!factory) {
+            factory.emplace(SETTINGS_SCOPE_ALL_USERS, factorySection.c_str());
+        }
+        const unsigned factoryFailures = factory->Failures();
+        LoadFrom(*factory, modifier, table);
+        return factory->Failures() == factoryFailures
+                   ? nullptr
+                   : TEXT("Load Key Map [%s] %s: the factory's table could not be read; it keeps what it held and ")
+                         TEXT("is not saved until it loads\r\n");
+    }
+
     DWORD SaveTables()
     {
         CResourceScope resources(LibraryModuleHandle());

@@ -59,7 +59,10 @@ public:
     virtual int SetKeyCode(const WCHAR* pszModule, UINT nModifier, const WCHAR* pszOwner, UINT nKey,
                            UINT nCmd) = 0;
 
-    // Empties and reloads the named key map from the settings store; null: every key map.
+    // Empties and reloads the named key map from the settings store; null:
+    // every key map. A table whose stored values cannot be read keeps what
+    // it held, and a save leaves its stored values as they are until a later
+    // reload reads them.
     virtual void ReloadKeyMaps(const WCHAR* pszModule) = 0;
 
     // Writes the named key map to the user's settings; null: every key map.

@@ -350,8 +350,8 @@ void CKeyMapManagerImpl<Family>::ReloadKeyMaps(const WCHAR* pszModule)
 {
     // The family's step is not applied: what the store holds comes back.
     detail::ForNamedOrAll(s_list, pszModule, [](CBaseKeyMap& keyMap) {
-        keyMap.RemoveAll();
-        keyMap.LoadKeyMap();
+        // Every key map of the list was made by this manager.
+        static_cast<keymap::CStoredKeyMap&>(keyMap).ReloadKeyMap();
     });
 }
 

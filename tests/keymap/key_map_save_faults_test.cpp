@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,61 @@ TEST_F(KeyMapSaveFaultsTest, ATableWhoseReadFailedIsNeitherTheFactorysNorSavedOv
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
         EXPECT_EQ(Loaded(), "1B=5 41=12C");
         RefHost_SetTraceSink(nullptr, nullptr);
+    }
+}
+
+// A host loads again after another program changed the files; a read that
+// fails then must leave the tables as they were, user's and factory's alike.
+TEST_F(KeyMapSaveFaultsTest, AReloadWhoseReadFailsKeepsWhatTheTablesHeld)
+{
+    struct Case {
+        const char* name;
+        const char* user;  // the user's file; "" for none, so the table comes from the factory
+        bool factoryFails;  // else the user's file fails
+    };
+    const std::string userSection = "[KEYBOARD_Editor]\r\nNONE_DW=1\r\nNONE_SZ=00000041:0000012C;\r\n";
+    const Case cases[] = {{"the user's file", userSection.c_str(), false}, {"the factory's file", "", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(FactoryFile(), "[KEYBOARD_FACTORY_Editor]\r\nNONE_DW=1\r\nNONE_SZ=00000070:00000009;\r\n");
+        if (*c.user != 0) {
+            WriteFile(UserFile(), c.user);
+        } else {
+            std::filesystem::remove(UserFile());
+        }
+        keyboard::CModuleKeyMap keyMap(0, nullptr, TEXT("Editor"), nullptr, 0);
+        keyMap.LoadKeyMap();
+        const std::string held = Describe(keyMap);
+        ASSERT_NE(held, "");
+
+        struct Failing {
+            bool factory;
+            static BOOL Decide(void* context, RefHostFileCall call, const WCHAR* path)
+            {
+                const bool isFactory = keymap::WideView(path).find(TEXT("All users")) != keymap::WideView::npos;
+                return call == REFHOST_FILE_READ && isFactory == static_cast<Failing*>(context)->factory ? FALSE : TRUE;
+            }
+        } failing{c.factoryFails};
+        // The files changed on disk, so the store must read them again.
+        WriteFile(FactoryFile(), "[KEYBOARD_FACTORY_Editor]\r\nNONE_DW=1\r\nNONE_SZ=00000070:0000000A;\r\n");
+        if (*c.user != 0) {
+            WriteFile(UserFile(), userSection + "; touched\r\n");
+        }
+        MapperUserProfileTouched();
+        RefHost_SetFileFaultHook(&Failing::Decide, &failing);
+        keyMap.ReloadKeyMap();
+        RefHost_SetFileFaultHook(nullptr, nullptr);
+        EXPECT_EQ(Describe(keyMap), held);
+
+        // A key set meanwhile is not saved as the whole table: its load never saw it.
+        const std::string before = std::filesystem::exists(UserFile()) ? ReadFile(UserFile()) : "";
+        ASSERT_EQ(keyMap.SetKeyCode(nullptr, 0, 0x1B, 5), 1);
+        keyMap.SaveKeyMap();
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_READ_FAULT));
+        EXPECT_THAT(ReadFile(UserFile()), ::testing::Not(::testing::HasSubstr("NONE_SZ=0000001B")));
+        if (!before.empty()) {
+            EXPECT_EQ(ReadFile(UserFile()), before);
+        }
     }
 }
 
