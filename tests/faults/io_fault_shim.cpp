@@ -204,19 +204,24 @@ int open64(const char* path, int flags, ...)
 
 // Paths relative to a folder descriptor other than the working folder are
 // not watched: nothing under test opens files that way.
+static int OpenAtWatched(const char* symbol, int folder, const char* path, int flags, mode_t mode)
+{
+    const bool watched = (folder == AT_FDCWD || path[0] == '/') && IsWatchedPath(path);
+    if (watched && Faulty(kOpen)) {
+        return -1;
+    }
+    const int fd = Next<int (*)(int, const char*, int, ...)>(symbol)(folder, path, flags, mode);
+    Watch(fd, watched);
+    return fd;
+}
+
 int openat(int folder, const char* path, int flags, ...)
 {
     va_list arguments;
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    const bool watched = (folder == AT_FDCWD || path[0] == '/') && IsWatchedPath(path);
-    if (watched && Faulty(kOpen)) {
-        return -1;
-    }
-    const int fd = Next<int (*)(int, const char*, int, ...)>("openat")(folder, path, flags, mode);
-    Watch(fd, watched);
-    return fd;
+    return OpenAtWatched("openat", folder, path, flags, mode);
 }
 
 int openat64(int folder, const char* path, int flags, ...)
@@ -225,13 +230,7 @@ int openat64(int folder, const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    const bool watched = (folder == AT_FDCWD || path[0] == '/') && IsWatchedPath(path);
-    if (watched && Faulty(kOpen)) {
-        return -1;
-    }
-    const int fd = Next<int (*)(int, const char*, int, ...)>("openat64")(folder, path, flags, mode);
-    Watch(fd, watched);
-    return fd;
+    return OpenAtWatched("openat64", folder, path, flags, mode);
 }
 
 int creat(const char* path, mode_t mode)
