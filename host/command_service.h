@@ -8,11 +8,14 @@
 extern "C" {
 
 // Non-zero while command nCmd of the named module is in its checked state.
+// pszModule stays valid until the call returns.
 KMHOST_API int PILOT_IsCommandChecked(const WCHAR* pszModule, UINT nCmd);
 
 // Carries out command nCmd of the named module. lToggle is 0 when the command
 // was checked and 1 otherwise; pMsg is the key message that caused it.
-// The result is informational only.
+// The result is informational only. pszModule and pMsg stay valid until this
+// call returns, whatever the command does meanwhile (unregister the module,
+// save, reload); a host that keeps either for later copies it.
 KMHOST_API int PILOT_FireCommand(const WCHAR* pszModule, UINT nCmd, LONG lToggle, int nReserved,
                                  MSG* pMsg);
 

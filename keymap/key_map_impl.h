@@ -25,6 +25,7 @@
 #include "keymap/command_values.h"
 #include "keymap/modifier_combination.h"
 #include "keymap/modifier_table.h"
+#include "keymap/shared_name.h"
 #include "keymap/wide_text.h"
 #include "platform/win32.h"
 #include "settings/section_reader.h"
@@ -84,6 +85,7 @@ public:
     // The arguments of the manager's RegisterModule, in its order; null texts
     // count as empty. Throws std::bad_alloc when memory runs out.
     CKeyMapImpl(UINT nID, HINSTANCE hInstance, const WCHAR* pszName, const WCHAR* pszTitle, DWORD dwFlags)
+        : m_firedName(CopyText(pszName))
     {
         m_nID = nID;
         m_hInstance = hInstance;
@@ -163,8 +165,12 @@ public:
             const UINT cmd = GetCmdFromVKeyCode(modifier, key, owner, KM_MODULE_NAME_CAPACITY);
             return FireCommand(owner, cmd, *pInfo);
         } else {
+            // The host's command may unregister this module, which deletes this
+            // key map: the name handed to it must outlive the call, and a
+            // copy shared since registration does without allocating here.
+            const SharedName name = m_firedName;
             const UINT cmd = GetCmdFromVKeyCode(modifier, key, nullptr, 0);
-            return FireCommand(m_strName.c_str(), cmd, *pInfo);
+            return FireCommand(name.c_str(), cmd, *pInfo);
         }
     }
 
@@ -393,6 +399,10 @@ private:
             list.remove_prefix(entry->length);
         }
     }
+
+    // The name a module key map fires its commands in, kept alive by each
+    // dispatch for as long as the host's command runs.
+    SharedName m_firedName;
 
     // Tables whose load failed to read the user's stored values; set and
     // cleared by each LoadKeyMap, cleared by RestoreFactorySettings.

@@ -37,6 +37,27 @@ TYPED_TEST(DispatchTest, TheTopLayerActsOnlyWhileItExistsAndIsSwitchedOn)
     EXPECT_EQ(0x31u, host.DispatchTopLayerVKey(kMessage, 'T', kKeyData));
 }
 
+// A host's command may unregister the module whose key fired it, and still
+// read the name it was handed, until its call returns.
+TYPED_TEST(DispatchTest, TheModuleNameOutlivesACommandThatUnregistersTheModule)
+{
+    struct Host {
+        CBaseKeyMapManager* manager;
+        keymap::WideString nameAfterUnregistering;
+        static int Fire(void* context, const WCHAR* module, UINT, LONG, int, MSG*)
+        {
+            auto* host = static_cast<Host*>(context);
+            EXPECT_EQ(1, host->manager->UnregisterModule(module));
+            host->nameAfterUnregistering = module;
+            return 1;
+        }
+    } host{&this->Host(), {}};
+    RefHost_SetCommandHandler(&Host::Fire, &host);
+    EXPECT_NE(0u, this->Host().DispatchVKey(TEXT("Editor"), TestFixture::kKeyMessage, 'A', kKeyData));
+    EXPECT_EQ(host.nameAfterUnregistering, W("Editor"));
+    EXPECT_EQ(0, this->Manager().CallIsModuleStillRegistered(TEXT("Editor")));
+}
+
 TYPED_TEST(DispatchTest, IsKeyHandledNeedsAHostRecord)
 {
     RefHost_SetFocusModule(TEXT("Editor"));
