@@ -13,6 +13,7 @@
 
 #include "keymap/input_families.h"
 #include "platform/win32.h"
+#include "tools/common/library_search.h"
 #include "tools/common/utf8_text.h"
 #include "tools/kmdesk/main_window_class.h"
 
@@ -53,6 +54,11 @@ DWORD ParseJogKey(std::string text)
 
 int main(int argc, char** argv)
 {
+    std::string error;
+    if (!kmtools::LoadLibrariesFromProgramFolder(kmtools::ImportedLibraries::None, error)) {
+        std::fprintf(stderr, "kmjog: %s\n", error.c_str());
+        return 1;
+    }
     kmtools::UseUtf8Console();
     const std::vector<std::string> arguments = kmtools::Utf8Arguments(argc, argv);
     std::vector<DWORD> codes;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "tools/common/library_search.h"
 #include "tools/common/utf8_text.h"
 #include "tools/kmdesk/desk_host.h"
 #include "tools/kmdesk/main_window.h"
@@ -58,13 +59,17 @@ bool ParseOptions(const std::vector<std::string>& arguments, kmdesk::DeskOptions
 int main(int argc, char** argv)
 {
     try {
+        std::string error;
+        if (!kmtools::LoadLibrariesFromProgramFolder(kmtools::ImportedLibraries::HostServices, error)) {
+            Tell("kmdesk: " + error);
+            return 1;
+        }
         kmdesk::DeskOptions options;
         if (!ParseOptions(kmtools::Utf8Arguments(argc, argv), options)) {
             Tell(kUsage);
             return 2;
         }
         kmdesk::DeskHost host(options);
-        std::string error;
         if (!host.Start(error)) {
             host.Log("failed " + error);
             Tell("kmdesk: " + error);

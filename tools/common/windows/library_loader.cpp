@@ -1,6 +1,7 @@
 #include "tools/common/library_loader.h"
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/win32.h"
@@ -9,9 +10,17 @@ namespace kmtools {
 
 LoadedLibrary::LoadedLibrary(const std::filesystem::path& path)
 {
-    m_handle = LoadLibraryW(path.c_str());
+    // By its full path, and the DLLs it imports from its own folder or the
+    // system's, never from the current folder or PATH.
+    std::error_code failed;
+    const std::filesystem::path full = std::filesystem::absolute(path, failed);
+    if (failed) {
+        m_error = "cannot make the path absolute: " + failed.message();
+        return;
+    }
+    m_handle = LoadLibraryExW(full.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (m_handle == nullptr) {
-        m_error = "LoadLibraryW failed with error " + std::to_string(GetLastError());
+        m_error = "LoadLibraryExW failed with error " + std::to_string(GetLastError());
     }
 }
 
