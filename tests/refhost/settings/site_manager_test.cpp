@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -150,6 +154,39 @@ TEST_F(SettingsStoreTest, AHostWithoutABaseFolderIsToldOnce)
     EXPECT_EQ(std::nullopt, ReadNumber(SETTINGS_SCOPE_ALL_USERS, TEXT("S"), TEXT("N")));
     EXPECT_EQ(2u, told(trace));
     CSiteManager::SetBasePath(base.c_str());
+}
+
+// The host's trace sink may itself read settings: the line that tells of the
+// missing base folder is sent with the store free for that read.
+TEST_F(SettingsStoreTest, TraceSinkThatReadsASettingDoesNotBlockTheStore)
+{
+    ASSERT_EQ(1, WriteNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("N"), 7));
+    CSiteManager::SetBasePath(nullptr);
+    struct SinkReads {
+        unsigned lines = 0;
+        std::optional<DWORD> read;
+    } sink;
+    RefHost_SetTraceSink(
+        [](void* context, UINT, UINT, const WCHAR*) {
+            auto* reads = static_cast<SinkReads*>(context);
+            ++reads->lines;
+            reads->read = ReadNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("N"));
+        },
+        &sink);
+    std::packaged_task<std::optional<DWORD>()> factoryRead(
+        [] { return ReadNumber(SETTINGS_SCOPE_ALL_USERS, TEXT("S"), TEXT("N")); });
+    std::future<std::optional<DWORD>> result = factoryRead.get_future();
+    std::thread reader(std::move(factoryRead));
+    if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        // The reader is stuck on the store's own lock and can never be joined.
+        std::fputs("the trace sink's read deadlocked the store\n", stderr);
+        std::_Exit(1);
+    }
+    reader.join();
+    RefHost_SetTraceSink(nullptr, nullptr);
+    EXPECT_EQ(std::nullopt, result.get());
+    EXPECT_EQ(1u, sink.lines);
+    EXPECT_EQ(std::optional<DWORD>(7), sink.read);
 }
 
 // A text longer than the buffer arrives cut and terminated; nothing is written
