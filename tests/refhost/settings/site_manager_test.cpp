@@ -140,7 +140,7 @@ TEST_F(SettingsStoreTest, AHostWithoutABaseFolderIsToldOnce)
         }
         return count;
     };
-    const WideString base = ToWide(BaseFolder());
+    const WideString base = kmtest::ToWide(BaseFolder());
     kmtest::TraceCapture trace;
     CSiteManager::SetBasePath(base.c_str());
     CSiteManager::SetBasePath(nullptr);
