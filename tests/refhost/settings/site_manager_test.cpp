@@ -156,37 +156,58 @@ TEST_F(SettingsStoreTest, AHostWithoutABaseFolderIsToldOnce)
     CSiteManager::SetBasePath(base.c_str());
 }
 
-// The host's trace sink may itself read settings: the line that tells of the
-// missing base folder is sent with the store free for that read.
+// The host's trace sink may itself read settings: each line the store sends
+// goes out with the store free for that read, also the line of a write that
+// gave up waiting for another program's lock.
 TEST_F(SettingsStoreTest, TraceSinkThatReadsASettingDoesNotBlockTheStore)
 {
-    ASSERT_EQ(1, WriteNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("N"), 7));
-    CSiteManager::SetBasePath(nullptr);
-    struct SinkReads {
-        unsigned lines = 0;
-        std::optional<DWORD> read;
-    } sink;
-    RefHost_SetTraceSink(
-        [](void* context, UINT, UINT, const WCHAR*) {
-            auto* reads = static_cast<SinkReads*>(context);
-            ++reads->lines;
-            reads->read = ReadNumber(SETTINGS_SCOPE_CURRENT_USER, TEXT("S"), TEXT("N"));
-        },
-        &sink);
-    std::packaged_task<std::optional<DWORD>()> factoryRead(
-        [] { return ReadNumber(SETTINGS_SCOPE_ALL_USERS, TEXT("S"), TEXT("N")); });
-    std::future<std::optional<DWORD>> result = factoryRead.get_future();
-    std::thread reader(std::move(factoryRead));
-    if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-        // The reader is stuck on the store's own lock and can never be joined.
-        std::fputs("the trace sink's read deadlocked the store\n", stderr);
-        std::_Exit(1);
+    ASSERT_EQ(1, WriteNumber(kmtest::kUser, TEXT("S"), TEXT("N"), 7));
+    struct Case {
+        const char* what;
+        bool lockTakenByAnother;
+        LONG (*call)();  // the store's result; it sends one trace line
+    };
+    const Case cases[] = {
+        {"a write that gave up waiting for the lock", true,
+         [] { return WriteNumber(kmtest::kUser, TEXT("S"), TEXT("M"), 1); }},
+        {"the first factory read of a host without a base folder", false,
+         [] {
+             CSiteManager::SetBasePath(nullptr);
+             return ReadNumber(SETTINGS_SCOPE_ALL_USERS, TEXT("S"), TEXT("N")) ? LONG{1} : LONG{0};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<refhost::LockAttempt> other;
+        if (c.lockTakenByAnother) {
+            other = refhost::ExclusiveFileLock::TryAcquire(kmtest::ToWide(LockFileOf(kmtest::kUser)));
+            ASSERT_TRUE(other->lock);
+        }
+        struct SinkReads {
+            unsigned lines = 0;
+            std::optional<DWORD> read;
+        } sink;
+        RefHost_SetTraceSink(
+            [](void* context, UINT, UINT, const WCHAR*) {
+                auto* reads = static_cast<SinkReads*>(context);
+                ++reads->lines;
+                reads->read = ReadNumber(kmtest::kUser, TEXT("S"), TEXT("N"));
+            },
+            &sink);
+        std::packaged_task<LONG()> task(c.call);
+        std::future<LONG> result = task.get_future();
+        std::thread caller(std::move(task));
+        if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            // The caller is stuck on the store's own guard and can never be joined.
+            std::fprintf(stderr, "%s: the trace sink's read deadlocked the store\n", c.what);
+            std::_Exit(1);
+        }
+        caller.join();
+        RefHost_SetTraceSink(nullptr, nullptr);
+        EXPECT_EQ(0, result.get());
+        EXPECT_EQ(1u, sink.lines);
+        EXPECT_EQ(std::optional<DWORD>(7), sink.read);
     }
-    reader.join();
-    RefHost_SetTraceSink(nullptr, nullptr);
-    EXPECT_EQ(std::nullopt, result.get());
-    EXPECT_EQ(1u, sink.lines);
-    EXPECT_EQ(std::optional<DWORD>(7), sink.read);
 }
 
 // A text longer than the buffer arrives cut and terminated; nothing is written
