@@ -37,6 +37,7 @@ void SettingsFile::Remember(std::optional<FileStamp> stamp, std::int64_t seenAtN
                             IniDocument document)
 {
     m_snapshot = Snapshot{stamp, readable && IsSettled(stamp, seenAtNs), readable, std::move(document)};
+    ++m_generation;
 }
 
 const SettingsFile::Snapshot& SettingsFile::Look()
@@ -61,17 +62,6 @@ bool SettingsFile::Reread(const std::optional<FileStamp>& stamp, std::int64_t se
     return readable;
 }
 
-const IniDocument& SettingsFile::Current()
-{
-    return Look().document;
-}
-
-const IniDocument* SettingsFile::CurrentIfReadable()
-{
-    const Snapshot& seen = Look();
-    return seen.readable ? &seen.document : nullptr;
-}
-
 WideString SettingsFile::LockPath() const
 {
     return m_path + TEXT(".lock");
@@ -79,27 +69,37 @@ WideString SettingsFile::LockPath() const
 
 FileResult SettingsFile::Hold()
 {
-    if (m_holds > 0) {
-        if (m_holds == std::numeric_limits<unsigned>::max()) {
+    bool timedOut = false;
+    {
+        const std::lock_guard<std::mutex> changing(m_changeGuard);
+        if (m_holds > 0) {
+            if (m_holds == std::numeric_limits<unsigned>::max()) {
+                return FileResult::Failed;
+            }
+            ++m_holds;
+            return FileResult::Done;
+        }
+        if (!CreateFolders(m_folder)) {
             return FileResult::Failed;
         }
-        ++m_holds;
-        return FileResult::Done;
+        WaitedLock waited = AcquireSettingsLock(LockPath());
+        if (waited.lock) {
+            m_heldLock = std::move(waited.lock);
+            m_holds = 1;
+            return FileResult::Done;
+        }
+        timedOut = waited.timedOut;
     }
-    if (!CreateFolders(m_folder)) {
+    if (!timedOut) {
         return FileResult::Failed;
     }
-    WaitedLock waited = AcquireSettingsLock(LockPath());
-    if (!waited.lock) {
-        return waited.timedOut ? FileResult::LockTimedOut : FileResult::Failed;
-    }
-    m_heldLock = std::move(waited.lock);
-    m_holds = 1;
-    return FileResult::Done;
+    TraceGivingUp(LockPath());
+    return FileResult::LockTimedOut;
 }
 
 void SettingsFile::Release()
 {
+    const std::lock_guard<std::mutex> changing(m_changeGuard);
     if (m_holds > 0 && --m_holds == 0) {
         m_heldLock.reset();
     }
@@ -112,46 +112,78 @@ FileResult SettingsFile::Update(const Edit& edit)
     // changes the file only by a change of its own, which then comes after
     // this one.
     std::optional<std::string> changed;
-    const Snapshot& seen = Look();
-    if (seen.readable) {
-        changed = edit(seen.document);
-        if (!changed) {
-            return FileResult::Done;
+    std::uint64_t seenGeneration = 0;
+    {
+        const std::lock_guard<std::mutex> guard(m_copyGuard);
+        const Snapshot& seen = Look();
+        seenGeneration = m_generation;
+        if (seen.readable) {
+            changed = edit(seen.document);
+            if (!changed) {
+                return FileResult::Done;
+            }
         }
     }
     if (!CreateFolders(m_folder)) {
         return FileResult::Failed;
     }
-    // Inside a hold this process has the lock already: a second lock on the
-    // same file would wait for the first.
-    std::optional<ExclusiveFileLock> ownLock;
-    if (m_holds == 0) {
-        WaitedLock waited = AcquireSettingsLock(LockPath());
-        if (!waited.lock) {
-            return waited.timedOut ? FileResult::LockTimedOut : FileResult::Failed;
+    bool timedOut = false;
+    {
+        const std::lock_guard<std::mutex> changing(m_changeGuard);
+        // Inside a hold this process has the lock already: a second lock on
+        // the same file would wait for the first.
+        if (m_holds > 0) {
+            return UpdateUnderTheLock(edit, std::move(changed), seenGeneration);
         }
-        ownLock = std::move(waited.lock);
+        WaitedLock waited = AcquireSettingsLock(LockPath());
+        if (waited.lock) {
+            const ExclusiveFileLock ownLock = std::move(*waited.lock);
+            return UpdateUnderTheLock(edit, std::move(changed), seenGeneration);
+        }
+        timedOut = waited.timedOut;
     }
+    if (!timedOut) {
+        return FileResult::Failed;
+    }
+    TraceGivingUp(LockPath());
+    return FileResult::LockTimedOut;
+}
+
+FileResult SettingsFile::UpdateUnderTheLock(const Edit& edit, std::optional<std::string> changed,
+                                            std::uint64_t seenGeneration)
+{
     // Under the lock the file on disk is the truth: another process may have
     // changed it since this process looked, and inside a hold so may a program
     // that does not take the lock, or a hand edit. A copy whose stamp the file
     // still has is that file, unless the file changed too recently for its
-    // stamp to tell.
+    // stamp to tell. A reader may have renewed the copy since the look above:
+    // the edit is then made again from the copy as it is.
     const std::optional<FileStamp> stamp = GetFileStamp(m_path);
     const std::int64_t seenAtNs = FileClockNowNs();
-    if (!changed || !m_snapshot->settled || m_snapshot->stamp != stamp) {
-        if (!Reread(stamp, seenAtNs)) {
-            return FileResult::Failed;  // a file that cannot be read must not be replaced by one that lacks its values
+    {
+        const std::lock_guard<std::mutex> guard(m_copyGuard);
+        if (!m_snapshot || !m_snapshot->settled || m_snapshot->stamp != stamp) {
+            if (!Reread(stamp, seenAtNs)) {
+                return FileResult::Failed;  // a file that cannot be read must not be replaced by one that lacks its values
+            }
         }
-        changed = edit(m_snapshot->document);
-        if (!changed) {
-            return FileResult::Done;
+        if (!changed || m_generation != seenGeneration) {
+            changed = edit(m_snapshot->document);
+            if (!changed) {
+                return FileResult::Done;
+            }
         }
     }
+    // Written and parsed without the copy's guard: readers meanwhile see the
+    // old file or the new one, whichever the disk holds.
     if (!ReplaceFileAtomically(m_path, *changed)) {
         return FileResult::Failed;
     }
-    Remember(GetFileStamp(m_path), FileClockNowNs(), true, IniDocument(std::move(*changed)));
+    const std::optional<FileStamp> written = GetFileStamp(m_path);
+    const std::int64_t writtenAtNs = FileClockNowNs();
+    IniDocument document(std::move(*changed));
+    const std::lock_guard<std::mutex> guard(m_copyGuard);
+    Remember(written, writtenAtNs, true, std::move(document));
     return FileResult::Done;
 }
 

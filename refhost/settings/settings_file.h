@@ -7,10 +7,19 @@
 // Programs that reach one file through different links therefore do not
 // exclude each other. Reads never take the lock, nor do changes that the file
 // holds already.
+//
+// Every thread of the process may use one SettingsFile. Two guards keep it:
+// the copy's guard is held only while the copy is looked at or renewed, never
+// while waiting for the lock or writing the file, so that a read waits for no
+// writer; the change guard lets one change or hold of this process at a time
+// at the lock and the file, and is held across the wait, which only this
+// process's other changes of the same file then share. No trace line is sent
+// under either guard: the host's trace sink may itself use the store.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -34,16 +43,21 @@ public:
     // The file Settings.ini in folder (which need not exist yet).
     explicit SettingsFile(WideString folder);
 
-    // The file's content as it is on disk now (empty while there is no file or
-    // it cannot be read). The copy kept from the last look is trusted while the
-    // file keeps its stamp, and a copy of a file changed within the last two
-    // seconds is compared byte for byte instead; the text is parsed again only
-    // when it has changed.
-    const IniDocument& Current();
-
-    // As Current, or null when the file is there but could not be read: its
-    // values are then unknown, which is not the same as absent.
-    const IniDocument* CurrentIfReadable();
+    // Calls visit with the file's content as it is on disk now, or with null
+    // when the file is there but could not be read: its values are then
+    // unknown, which is not the same as absent (no file reads as empty). The
+    // document is valid only during the call, which holds the copy's guard:
+    // visit must not call back into this file. The copy kept from the last look
+    // is trusted while the file keeps its stamp, and a copy of a file changed
+    // within the last two seconds is compared byte for byte instead; the text
+    // is parsed again only when it has changed.
+    template <typename Visitor>
+    auto Visit(Visitor visit)
+    {
+        const std::lock_guard<std::mutex> guard(m_copyGuard);
+        const Snapshot& seen = Look();
+        return visit(seen.readable ? &seen.document : nullptr);
+    }
 
     // Applies edit to the file as it is on disk now and replaces the file
     // atomically when the text changes, under the lock (the held one, else one
@@ -71,19 +85,29 @@ private:
         IniDocument document;
     };
 
-    // The copy of the file as it is now (see Current).
+    // The copy of the file as it is now (see Visit). Call with m_copyGuard held.
     const Snapshot& Look();
     // Reads the file, whose stamp was taken at seenAtNs, into the kept copy.
     // False when it cannot be read (the copy is then empty and not trusted).
+    // This and Remember: call with m_copyGuard held.
     bool Reread(const std::optional<FileStamp>& stamp, std::int64_t seenAtNs);
     std::optional<std::string> ReadBytes(const std::optional<FileStamp>& stamp) const;
     void Remember(std::optional<FileStamp> stamp, std::int64_t seenAtNs, bool readable, IniDocument document);
 
     WideString LockPath() const;
 
-    WideString m_folder;
-    WideString m_path;
+    // Update's part under the lock; changed is the edit's text, if any, from
+    // the copy of generation seenGeneration. Call with m_changeGuard held.
+    FileResult UpdateUnderTheLock(const Edit& edit, std::optional<std::string> changed, std::uint64_t seenGeneration);
+
+    const WideString m_folder;
+    const WideString m_path;
+
+    std::mutex m_copyGuard;  // guards the copy below
     std::optional<Snapshot> m_snapshot;
+    std::uint64_t m_generation = 0;  // counts the copies kept, so that a change can tell that its copy is still the kept one
+
+    std::mutex m_changeGuard;  // guards the hold below
     std::optional<ExclusiveFileLock> m_heldLock;  // while m_holds > 0
     unsigned m_holds = 0;
 };

@@ -13,14 +13,14 @@ namespace {
 // enough that a writer waiting the whole time costs nothing.
 constexpr std::chrono::milliseconds kRetryPause{20};
 
+}  // namespace
+
 void TraceGivingUp(const WideString& lockPath, std::chrono::milliseconds patience)
 {
     const auto seconds = static_cast<unsigned>(std::chrono::duration_cast<std::chrono::seconds>(patience).count());
     wPrintf(10, 2, TEXT("Settings store: %s is locked by another program; gave up after %u s\r\n"), lockPath.c_str(),
             seconds);
 }
-
-}  // namespace
 
 WaitedLock AcquireSettingsLock(const WideString& lockPath, std::chrono::milliseconds patience)
 {
@@ -32,7 +32,6 @@ WaitedLock AcquireSettingsLock(const WideString& lockPath, std::chrono::millisec
         }
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) {
-            TraceGivingUp(lockPath, patience);
             return WaitedLock{std::nullopt, true};
         }
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRetryPause, deadline - now));

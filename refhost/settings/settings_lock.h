@@ -17,8 +17,11 @@ struct WaitedLock {
 };
 
 // Takes the lock of lockPath, trying again in short pauses while another
-// holder has it, for at most patience. Giving up writes a trace line that
-// names the lock file.
+// holder has it, for at most patience.
 WaitedLock AcquireSettingsLock(const WideString& lockPath, std::chrono::milliseconds patience = kLockPatience);
+
+// The trace line of a writer that gave up waiting for lockPath. Send it
+// holding none of the store's guards: the host's trace sink may use the store.
+void TraceGivingUp(const WideString& lockPath, std::chrono::milliseconds patience = kLockPatience);
 
 }  // namespace refhost::settings

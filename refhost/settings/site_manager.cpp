@@ -83,47 +83,60 @@ const WCHAR* SourceOf(DWORD scope, const StoreState& state)
     return scope == SETTINGS_SCOPE_ALL_USERS && state.basePath ? state.basePath->c_str() : nullptr;
 }
 
-// The scope's settings file, or null while the scope has none. Call with the
-// store's mutex held.
-SettingsFile* FileOf(DWORD scope, StoreState& state)
+// A host that never set the base folder reads no factory settings, and every
+// key then dispatches to nothing: FileOf tells it once, by this line.
+void TraceNoBasePath()
+{
+    wPrintf(10, 2,
+            TEXT("Settings store: the factory settings were asked for, but the host has set no base folder ")
+                TEXT("(CSiteManager::SetBasePath); they read as empty\r\n"));
+}
+
+struct FoundFile {
+    SettingsFile* file = nullptr;  // null while the scope has none
+    bool tellNoBasePath = false;   // send TraceNoBasePath, after the store's mutex
+};
+
+// The scope's settings file. Call with the store's mutex held.
+FoundFile FileOf(DWORD scope, StoreState& state)
 {
     const WCHAR* source = SourceOf(scope, state);
     if (source == nullptr || *source == 0) {
-        // A host that never set the base folder reads no factory settings,
-        // and every key then dispatches to nothing: say so, once.
-        if (scope == SETTINGS_SCOPE_ALL_USERS && !state.toldNoBasePath) {
-            state.toldNoBasePath = true;
-            wPrintf(10, 2,
-                    TEXT("Settings store: the factory settings were asked for, but the host has set no base folder ")
-                        TEXT("(CSiteManager::SetBasePath); they read as empty\r\n"));
-        }
-        return nullptr;
+        const bool tell = scope == SETTINGS_SCOPE_ALL_USERS && !state.toldNoBasePath;
+        state.toldNoBasePath = state.toldNoBasePath || tell;
+        return FoundFile{nullptr, tell};
     }
     StoreState::RecentFile& recent = state.recent[scope];
     if (recent.file == nullptr || recent.source != source) {
         const std::optional<WideString> folder = SettingsFolderOf(scope, state);
         if (!folder) {
-            return nullptr;
+            return FoundFile{};
         }
         SettingsFile& file = state.FileIn(*folder);
         recent.source = source;
         recent.file = &file;
     }
-    return recent.file;
+    return FoundFile{recent.file, false};
 }
 
-// Runs action on the scope's settings file under the store's mutex; nothing
-// when the scope has no file.
+// Runs action on the scope's settings file, with the store's mutex held only
+// to find it; nothing when the scope has no file.
 template <typename Action>
 auto WithSettingsFile(DWORD scope, Action action) -> std::optional<decltype(action(std::declval<SettingsFile&>()))>
 {
     StoreState& state = TheStoreState();
-    const std::lock_guard<std::mutex> guard(state.mutex);
-    SettingsFile* file = FileOf(scope, state);
-    if (file == nullptr) {
+    FoundFile found;
+    {
+        const std::lock_guard<std::mutex> guard(state.mutex);
+        found = FileOf(scope, state);
+    }
+    if (found.tellNoBasePath) {
+        TraceNoBasePath();
+    }
+    if (found.file == nullptr) {
         return std::nullopt;
     }
-    return action(*file);
+    return action(*found.file);
 }
 
 FileResult Refused()
@@ -149,13 +162,15 @@ ReadResult Read(DWORD scope, const WCHAR* section, const WCHAR* name, DWORD kind
         return ReadResult::Absent;
     }
     return WithSettingsFile(scope, [&](SettingsFile& file) {
-               const IniDocument* document = file.CurrentIfReadable();
-               if (document == nullptr) {
-                   ++TheStoreState().readFailures;  // the store's mutex is held here
-                   return ReadResult::Unreadable;
-               }
-               const std::optional<std::string_view> value = document->FindValue(address->section, address->key);
-               return value && DeliverValue(kind, *value, buffer, size) ? ReadResult::Delivered : ReadResult::Absent;
+               return file.Visit([&](const IniDocument* document) {
+                   if (document == nullptr) {
+                       ++TheStoreState().readFailures;
+                       return ReadResult::Unreadable;
+                   }
+                   const std::optional<std::string_view> value = document->FindValue(address->section, address->key);
+                   return value && DeliverValue(kind, *value, buffer, size) ? ReadResult::Delivered
+                                                                            : ReadResult::Absent;
+               });
            })
         .value_or(ReadResult::Absent);
 }
@@ -187,26 +202,31 @@ FileResult Delete(DWORD scope, const WCHAR* section, const WCHAR* name, DWORD ki
     }));
 }
 
+// The wait for the lock holds none of the store's mutex: reads, and holds
+// and changes of other files, go on meanwhile. A hold is recorded once Done.
 FileResult Lock(DWORD scope)
 {
     StoreState& state = TheStoreState();
-    const std::lock_guard<std::mutex> guard(state.mutex);
-    const std::optional<WideString> folder = SettingsFolderOf(scope, state);
-    if (!folder) {
-        return Refused();
+    std::optional<WideString> folder;
+    SettingsFile* file = nullptr;
+    {
+        const std::lock_guard<std::mutex> guard(state.mutex);
+        folder = SettingsFolderOf(scope, state);
+        if (!folder) {
+            return Refused();
+        }
+        file = &state.FileIn(*folder);
     }
-    SettingsFile& file = state.FileIn(*folder);
-    std::vector<WideString>& held = state.holds[scope];
-    held.push_back(*folder);  // before the hold, which is then always recorded
-    FileResult result = FileResult::Failed;
-    try {
-        result = file.Hold();
-    } catch (...) {
-        held.pop_back();
-        throw;
-    }
+    const FileResult result = file->Hold();
     if (result != FileResult::Done) {
-        held.pop_back();
+        return result;
+    }
+    try {
+        const std::lock_guard<std::mutex> guard(state.mutex);
+        state.holds[scope].push_back(std::move(*folder));
+    } catch (...) {
+        file->Release();  // a hold that no UnlockSettings could find would keep the lock for good
+        throw;
     }
     return result;
 }
@@ -214,16 +234,21 @@ FileResult Lock(DWORD scope)
 void Unlock(DWORD scope)
 {
     StoreState& state = TheStoreState();
-    const std::lock_guard<std::mutex> guard(state.mutex);
-    const auto found = state.holds.find(scope);
-    if (found == state.holds.end() || found->second.empty()) {
-        return;
+    SettingsFile* file = nullptr;
+    {
+        const std::lock_guard<std::mutex> guard(state.mutex);
+        const auto found = state.holds.find(scope);
+        if (found == state.holds.end() || found->second.empty()) {
+            return;
+        }
+        const auto held = state.files.find(found->second.back());
+        found->second.pop_back();
+        if (held == state.files.end()) {
+            return;
+        }
+        file = &held->second;
     }
-    const auto file = state.files.find(found->second.back());
-    found->second.pop_back();
-    if (file != state.files.end()) {
-        file->second.Release();
-    }
+    file->Release();
 }
 
 // The exported result of a change. The last error is clear on entry (see above).
@@ -321,10 +346,8 @@ void CSiteManager::SetBasePath(const WCHAR* pszFolder)
 DWORD RefHost_SettingsReadFailures(void)
 {
     try {
-        StoreState& state = TheStoreState();
-        const std::lock_guard<std::mutex> guard(state.mutex);
-        return state.readFailures;
+        return TheStoreState().readFailures.load();
     } catch (...) {
-        return 0;  // the mutex could not be taken: nothing is known to have failed
+        return 0;  // nothing is known to have failed
     }
 }

@@ -1,8 +1,14 @@
 // The settings store's process state: the installation's base folder, one
 // SettingsFile per folder and the LockSettings holds, shared by every thread
 // of the host.
+//
+// The mutex guards only this map of files and holds: it is held to find a
+// file, never while a file is read, written or waited for (each SettingsFile
+// keeps its own guards), nor while a trace line is sent. Files are never
+// removed, so a file found under the mutex may be used after it.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -13,7 +19,7 @@
 namespace refhost::settings {
 
 struct StoreState {
-    std::mutex mutex;                      // guards everything below
+    std::mutex mutex;                      // guards everything below but readFailures
     std::optional<WideString> basePath;    // nothing until the host sets one
     // Whether the trace was told that the factory settings were asked for
     // while no base folder is set; again after the host sets one.
@@ -32,7 +38,7 @@ struct StoreState {
     std::map<DWORD, RecentFile> recent;
     // Reads that failed because a settings file was there but could not be
     // read, since the process started.
-    DWORD readFailures = 0;
+    std::atomic<DWORD> readFailures{0};
 
     // The file in folder, created on first use. Call with mutex held.
     SettingsFile& FileIn(const WideString& folder);

@@ -3,7 +3,9 @@
 // are in writer_processes_test.cpp.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -107,6 +109,47 @@ TEST_F(SettingsStoreTest, ReadsDoNotWaitForTheLock)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(std::optional<DWORD>(9), ReadNumber(kmtest::kUser, TEXT("S"), TEXT("N")));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// Nor does a read wait behind a writer thread of this process that waits for
+// another program's lock: the writer is seen reading the file on its way to
+// the lock, and the read must come back while that lock is still taken.
+TEST_F(SettingsStoreTest, ReadsDoNotWaitBehindAWriterWaitingForTheLock)
+{
+    WriteBytes(UserFile(), "[S]\r\nN_DW=9\r\n");  // no copy kept yet: the writer's look reads it
+    refhost::LockAttempt other = refhost::ExclusiveFileLock::TryAcquire(kmtest::ToWide(LockFileOf(kmtest::kUser)));
+    ASSERT_TRUE(other.lock);
+
+    struct WriterSeen {
+        std::thread::id reader = std::this_thread::get_id();
+        std::promise<void> reading;
+        std::atomic<bool> told{false};
+    } seen;
+    RefHost_SetFileFaultHook(
+        [](void* context, RefHostFileCall call, const WCHAR*) -> BOOL {
+            auto* writer = static_cast<WriterSeen*>(context);
+            if (call == REFHOST_FILE_READ && std::this_thread::get_id() != writer->reader &&
+                !writer->told.exchange(true)) {
+                writer->reading.set_value();
+            }
+            return TRUE;
+        },
+        &seen);
+    std::atomic<bool> writerDone{false};
+    LONG written = 0;
+    std::thread writer([&] {
+        written = WriteNumber(kmtest::kUser, TEXT("S"), TEXT("M"), 1);
+        writerDone = true;
+    });
+    seen.reading.get_future().wait();
+
+    EXPECT_EQ(std::optional<DWORD>(9), ReadNumber(kmtest::kUser, TEXT("S"), TEXT("N")));
+    EXPECT_FALSE(writerDone) << "the read waited until the writer gave up";
+    other.lock.reset();
+    writer.join();
+    RefHost_SetFileFaultHook(nullptr, nullptr);
+    EXPECT_EQ(1, written) << "the writer gets the lock once the other program lets it go";
+    EXPECT_EQ("[S]\r\nN_DW=9\r\nM_DW=1\r\n", ReadBytes(UserFile()));
 }
 
 TEST_F(SettingsStoreTest, LockOfAScopeWithoutAFileIsRefused)

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -136,7 +140,7 @@ TEST_F(SettingsStoreTest, AHostWithoutABaseFolderIsToldOnce)
         }
         return count;
     };
-    const WideString base = ToWide(BaseFolder());
+    const WideString base = kmtest::ToWide(BaseFolder());
     kmtest::TraceCapture trace;
     CSiteManager::SetBasePath(base.c_str());
     CSiteManager::SetBasePath(nullptr);
@@ -150,6 +154,60 @@ TEST_F(SettingsStoreTest, AHostWithoutABaseFolderIsToldOnce)
     EXPECT_EQ(std::nullopt, ReadNumber(SETTINGS_SCOPE_ALL_USERS, TEXT("S"), TEXT("N")));
     EXPECT_EQ(2u, told(trace));
     CSiteManager::SetBasePath(base.c_str());
+}
+
+// The host's trace sink may itself read settings: each line the store sends
+// goes out with the store free for that read, also the line of a write that
+// gave up waiting for another program's lock.
+TEST_F(SettingsStoreTest, TraceSinkThatReadsASettingDoesNotBlockTheStore)
+{
+    ASSERT_EQ(1, WriteNumber(kmtest::kUser, TEXT("S"), TEXT("N"), 7));
+    struct Case {
+        const char* what;
+        bool lockTakenByAnother;
+        LONG (*call)();  // the store's result; it sends one trace line
+    };
+    const Case cases[] = {
+        {"a write that gave up waiting for the lock", true,
+         [] { return WriteNumber(kmtest::kUser, TEXT("S"), TEXT("M"), 1); }},
+        {"the first factory read of a host without a base folder", false,
+         [] {
+             CSiteManager::SetBasePath(nullptr);
+             return ReadNumber(SETTINGS_SCOPE_ALL_USERS, TEXT("S"), TEXT("N")) ? LONG{1} : LONG{0};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<refhost::LockAttempt> other;
+        if (c.lockTakenByAnother) {
+            other = refhost::ExclusiveFileLock::TryAcquire(kmtest::ToWide(LockFileOf(kmtest::kUser)));
+            ASSERT_TRUE(other->lock);
+        }
+        struct SinkReads {
+            unsigned lines = 0;
+            std::optional<DWORD> read;
+        } sink;
+        RefHost_SetTraceSink(
+            [](void* context, UINT, UINT, const WCHAR*) {
+                auto* reads = static_cast<SinkReads*>(context);
+                ++reads->lines;
+                reads->read = ReadNumber(kmtest::kUser, TEXT("S"), TEXT("N"));
+            },
+            &sink);
+        std::packaged_task<LONG()> task(c.call);
+        std::future<LONG> result = task.get_future();
+        std::thread caller(std::move(task));
+        if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            // The caller is stuck on the store's own guard and can never be joined.
+            std::fprintf(stderr, "%s: the trace sink's read deadlocked the store\n", c.what);
+            std::_Exit(1);
+        }
+        caller.join();
+        RefHost_SetTraceSink(nullptr, nullptr);
+        EXPECT_EQ(0, result.get());
+        EXPECT_EQ(1u, sink.lines);
+        EXPECT_EQ(std::optional<DWORD>(7), sink.read);
+    }
 }
 
 // A text longer than the buffer arrives cut and terminated; nothing is written
