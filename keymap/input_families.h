@@ -49,8 +49,9 @@ constexpr UINT JogModifierIndex(DWORD code)
     return ModifierIndexOf(JogCodeHasShift(code), JogCodeHasCtrl(code), false);
 }
 
-// The keyboard: "KEYBOARD_" sections, the modifier keys held at the moment of
-// dispatch, lookups under the whole key code, the translation of an input
+// The keyboard: "KEYBOARD_" sections, the modifier keys that went with a
+// key-down message the thread read, else those held at the moment of
+// dispatch (DispatchedModifierIndex), lookups under the whole key code, the translation of an input
 // method's VK_PROCESSKEY, every message accepted, the top layer left to
 // DispatchTopLayerVKey, and the layout's special key removed from every
 // freshly filled key map.
@@ -72,9 +73,9 @@ struct KeyboardFamily {
         info.wParam = MapVirtualKeyExW(scanCode, MAPVK_VSC_TO_VK, GetKeyboardLayout(0));
     }
 
-    static UINT DispatchModifier(const KeyDispatchInfo& /*info*/) noexcept
+    static UINT DispatchModifier(const KeyDispatchInfo& info) noexcept
     {
-        return HeldModifierIndex(nullptr, nullptr, nullptr);
+        return DispatchedModifierIndex(info.message, info.wParam);
     }
 
     // The keyboard manager passes every message on as it comes.

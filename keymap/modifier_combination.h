@@ -40,8 +40,20 @@ inline void StoreModifierFlag(int* flag, bool held)
 
 // The modifier index (0 to 7) of the Shift, Ctrl and Alt keys held at the
 // moment of the call; left and right keys count alike. Each non-null flag
-// receives 1 when its key is down and 0 when not. The keyboard key maps
-// dispatch under it, and both managers hand it out.
+// receives 1 when its key is down and 0 when not. Both managers hand it out,
+// and the keyboard key maps dispatch under it the records whose key the
+// thread has not read as a message (below).
 UINT HeldModifierIndex(int* shift, int* ctrl, int* alt) noexcept;
+
+// The modifier index under which a keyboard record of message and key is
+// looked up. A host dispatches a key-down message when it reads it, which may
+// be well after the user let go of Ctrl: for WM_KEYDOWN or WM_SYSKEYDOWN of a
+// key that the calling thread's key state shows down, Shift, Ctrl and Alt are
+// read from that state, the one that went with the message the thread read
+// last. Else the thread has not read the key as a message (a host or test
+// holding keys with SendInput and dispatching at once, whose thread state
+// may lag the keys it holds, or shows them as held only when it has no input
+// waiting), and they are read as held now, as HeldModifierIndex does.
+UINT DispatchedModifierIndex(UINT message, WPARAM key) noexcept;
 
 }  // namespace keymap

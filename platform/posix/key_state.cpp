@@ -82,4 +82,17 @@ SHORT WINAPI GetAsyncKeyState(int vKey)
     return ComposeState((state & kDown) != 0, state);
 }
 
+SHORT WINAPI GetKeyState(int nVirtKey)
+{
+    if (nVirtKey < 0 || nVirtKey >= static_cast<int>(kKeyCount)) {
+        return 0;
+    }
+    const UINT vk = static_cast<UINT>(nVirtKey);
+    bool down = IsDown(vk);
+    if (const kmplatform::ModifierKeys* modifier = kmplatform::ModifierOfGeneric(vk)) {
+        down = IsDown(modifier->left) || IsDown(modifier->right);
+    }
+    return ComposeState(down, 0);
+}
+
 }  // extern "C"

@@ -1,4 +1,4 @@
-// The process-wide key state behind GetAsyncKeyState, fed by SendInput.
+// The process-wide key state behind GetAsyncKeyState and GetKeyState, fed by SendInput.
 #pragma once
 
 #include "platform/win32.h"

@@ -232,6 +232,13 @@ extern "C" {
 // VK_SHIFT, VK_CONTROL and VK_MENU are down while either side is down.
 KMPLATFORM_API SHORT WINAPI GetAsyncKeyState(int vKey);
 
+// State of virtual key vKey as of the last input message the calling thread
+// read: bit 15 set while down. The stand-in has no message queues, so every
+// thread is one with no input waiting, for which Windows gives the keys as
+// they are held: bit 15 as GetAsyncKeyState's, which this query leaves
+// unchanged. Bit 0, Windows' toggle state, is always 0.
+KMPLATFORM_API SHORT WINAPI GetKeyState(int nVirtKey);
+
 // Feeds cInputs inputs into the key state and returns how many were taken
 // (all of them). cbSize must be sizeof(INPUT), else 0 with ERROR_INVALID_PARAMETER
 // (likewise a null pInputs). A keyboard input names its key by wVk, or with

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The desktop host end to end, as a user drives it: kmdesk.exe under Wine's X11
 # driver on an X server of its own (Xvfb), real X key events from xdotool, jog
-# keys from kmjog.exe, the shortcuts dialog operated by its keys, a restart of
-# the host. The host's log file must hold exactly the expected lines in order;
-# the saved settings must hold the new assignment and the removal entry, and a
-# Save after an unreadable load or under another program's lock must write
-# nothing. Screenshots of the main window and of the dialog stay in the work
-# folder.
+# keys from kmjog.exe, a chord pressed while the host is paused, the shortcuts
+# dialog operated by its keys, a restart of the host. The host's log file must
+# hold exactly the expected lines in order; the saved settings must hold the
+# new assignment and the removal entry, and a Save after an unreadable load or
+# under another program's lock must write nothing. Screenshots of the main
+# window and of the dialog stay in the work folder.
 #
 # desktop_host_test.sh BIN_DIR WORK_DIR
 #   BIN_DIR   the folder of kmdesk.exe, kmjog.exe, keymapper.dll and keymap-sample
@@ -214,6 +214,14 @@ keys m s ctrl+r
 expect "fired Mixer 0x0201 toggle 1 $kd wParam 0x4D lParam 0x00320001" \
        "fired Mixer 0x0202 toggle 1 $kd wParam 0x53 lParam 0x001F0001" \
        "fired Mixer 0x0203 toggle 1 $kd wParam 0x52 lParam 0x00130001"
+# A chord pressed while the host is busy: it reads Ctrl+S only after both
+# keys are up, and the S must still go with the Ctrl it was pressed under,
+# the top layer's Save project and not Mixer's own S.
+kill -STOP "$desk_pid"
+keys ctrl+s
+sleep 0.3
+kill -CONT "$desk_pid"
+expect "fired Project 0x0801 toggle 1 $kd wParam 0x53 lParam 0x001F0001"
 keys ctrl+Tab
 expect "focus Browser"
 keys Return alt+Return space

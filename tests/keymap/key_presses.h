@@ -1,6 +1,7 @@
 // Modifier keys pressed the way a user presses them, through SendInput, so
 // that the system's own key state (Wine's on Windows builds) answers
-// GetAsyncKeyState. Every key pressed is released again.
+// GetAsyncKeyState and, for a thread that has read no input, GetKeyState.
+// Every key pressed is released again.
 #pragma once
 
 #include <initializer_list>

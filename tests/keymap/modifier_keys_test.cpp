@@ -1,5 +1,6 @@
 // The live modifier combination, read from the system's key state after real
-// key presses: every combination, with the left keys and with the right keys.
+// key presses: every combination, with the left keys and with the right keys,
+// as handed out and as a record dispatched at once is looked up under.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,6 +8,7 @@
 #include "keyboard/key_map_manager.h"
 #include "keyboard/keyboard_key_maps.h"
 #include "keymap/base_key_map.h"
+#include "keymap/modifier_combination.h"
 #include "tests/keymap/key_presses.h"
 
 namespace {
@@ -64,6 +66,46 @@ TEST_F(ModifierKeysTest, HeldKeysGiveTheIndexAndFlagsOfTheirCombination)
         }
     }
     EXPECT_EQ(CKeyMapManager::GetAktModifier(nullptr, nullptr, nullptr), 0u) << "every key released";
+}
+
+// A thread that holds keys with SendInput and dispatches at once has read no
+// input: whether the record's key is held too (the thread's own key state is
+// asked) or not (the live state is), it must get the keys it holds.
+TEST_F(ModifierKeysTest, RecordsDispatchedAtOnceTakeTheHeldCombination)
+{
+    struct RecordCase {
+        const char* what;
+        UINT message;
+        WPARAM key;
+        bool keyHeld;
+    };
+    const RecordCase records[] = {
+        {"key-down of a held key", WM_KEYDOWN, 'S', true},
+        {"key-down of a key not held", WM_KEYDOWN, 'S', false},
+        {"system key-down of a held key", WM_SYSKEYDOWN, VK_RETURN, true},
+        {"key-up", WM_KEYUP, 'S', false},
+        {"system key-up of a held key", WM_SYSKEYUP, VK_RETURN, true},
+        {"key code 0", WM_KEYDOWN, 0, false},
+        {"key code past the key table", WM_KEYDOWN, 0x153, false},
+    };
+    const CombinationCase combinations[] = {
+        {"none", {}, {}, 0, 0, 0, 0},
+        {"Shift", {VK_LSHIFT}, {}, 1, 1, 0, 0},
+        {"Ctrl", {VK_RCONTROL}, {}, 2, 0, 1, 0},
+        {"Alt", {VK_LMENU}, {}, 3, 0, 0, 1},
+        {"Shift+Ctrl+Alt", {VK_RSHIFT, VK_LCONTROL, VK_RMENU}, {}, 7, 1, 1, 1},
+    };
+    for (const CombinationCase& c : combinations) {
+        for (const RecordCase& r : records) {
+            SCOPED_TRACE(std::string(c.what) + ", " + r.what);
+            ASSERT_TRUE(m_keys.Press(c.leftKeys));
+            if (r.keyHeld) {
+                ASSERT_TRUE(m_keys.Press({static_cast<WORD>(r.key)}));
+            }
+            EXPECT_EQ(keymap::DispatchedModifierIndex(r.message, r.key), c.index);
+            m_keys.ReleaseAll();
+        }
+    }
 }
 
 TEST(ModifierNameTest, NamesEachIndexAndLeavesTheBufferAloneForOthers)

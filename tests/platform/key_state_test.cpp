@@ -1,4 +1,5 @@
-// Key state through SendInput and GetAsyncKeyState, as both systems report it.
+// Key state through SendInput and GetAsyncKeyState, as both systems report it,
+// and GetKeyState of a thread that has read no input.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -100,11 +101,37 @@ TEST_F(KeyStateTest, SendInputCountsItsInputsAndRefusesAWrongRecordSize)
     EXPECT_FALSE(IsKeyDown(VK_SHIFT));
 }
 
+// The key mapper reads a thread's own state only for a key it shows down,
+// and counts on such a thread seeing the keys held as they are held.
+TEST_F(KeyStateTest, ThreadThatReadNoInputSeesTheHeldKeys)
+{
+    const auto threadDown = [](int vk) { return GetKeyState(vk) < 0; };
+    SendKeyInput(VK_RSHIFT, 0);
+    SendKeyInput(VK_LCONTROL, 0);
+    SendKeyInput('A', 0);
+    // Only generic modifiers and the dispatched key are asked: Wine's thread
+    // state does not keep a modifier's sides as its asynchronous state does.
+    for (const int vk : {VK_SHIFT, VK_CONTROL, int{'A'}}) {
+        SCOPED_TRACE(::testing::Message() << "held key 0x" << std::hex << vk);
+        EXPECT_TRUE(threadDown(vk));
+    }
+    for (const int vk : {VK_MENU, int{'B'}}) {
+        SCOPED_TRACE(::testing::Message() << "key not held 0x" << std::hex << vk);
+        EXPECT_FALSE(threadDown(vk));
+    }
+    SendKeyInput(VK_RSHIFT, KEYEVENTF_KEYUP);
+    SendKeyInput('A', KEYEVENTF_KEYUP);
+    EXPECT_FALSE(threadDown(VK_SHIFT));
+    EXPECT_FALSE(threadDown('A'));
+    EXPECT_TRUE(threadDown(VK_CONTROL));
+}
+
 TEST(KeyStateQuery, KeyCodesOutsideTheTableAreUp)
 {
     for (const int vk : {-1, 256, 0x10000}) {
         SCOPED_TRACE(vk);
         EXPECT_EQ(0, GetAsyncKeyState(vk));
+        EXPECT_EQ(0, GetKeyState(vk) & 0x8000);
     }
 }
 

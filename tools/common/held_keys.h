@@ -1,5 +1,5 @@
 // Keyboard keys held the way a user holds them, through SendInput, so that
-// the system's key state answers the key mapper's GetAsyncKeyState.
+// the system's key state answers the key mapper's reads of it.
 #pragma once
 
 #include <vector>

@@ -127,6 +127,9 @@ TEST_F(KeyStateDetail, QueryReportsAndClearsAPressSinceThePreviousQuery)
     EXPECT_EQ(0x0000, GetAsyncKeyState('A'));
 
     SendChecked(VK_RSHIFT, 0);
+    // The thread's state says down only, and takes no press from the asynchronous query.
+    EXPECT_EQ(static_cast<SHORT>(0x8000), GetKeyState(VK_RSHIFT));
+    EXPECT_EQ(static_cast<SHORT>(0x8000), GetKeyState(VK_SHIFT));
     EXPECT_EQ(static_cast<SHORT>(0x8001), GetAsyncKeyState(VK_RSHIFT));
     EXPECT_EQ(static_cast<SHORT>(0x8000), GetAsyncKeyState(VK_RSHIFT));
     EXPECT_EQ(static_cast<SHORT>(0x8001), GetAsyncKeyState(VK_SHIFT));
