@@ -88,7 +88,7 @@ StartedRun Start(const fs::path& program, const std::vector<std::string>& argume
 {
     const std::wstring stem =
         L"kmtest-process-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(index);
-    StartedRun run{nullptr, fs::temp_directory_path() / (stem + L".out"), fs::temp_directory_path() / (stem + L".err")};
+    StartedRun run{nullptr, fs::temp_directory_path() / (stem + L".out"), fs::temp_directory_path() / (stem + L".err"), {}};
     const HANDLE out = InheritableFile(run.outFile);
     const HANDLE err = InheritableFile(run.errFile);
     if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE) {
