@@ -99,7 +99,7 @@ TEST(KeyNames, NearNamesFindWhatClosestNamesFind)
     const std::string longName = std::string(60, 'a') + "Mixer";
     const std::vector<std::string> names = {"Browser", "Mixer", "Mixes", "MIXERS", "Timeline", "Ab", "X",
                                             longName, "Module00049", "Module00048", "Module00149"};
-    const keymap_tool::NearNames near(names);
+    const keymap_tool::NearNames indexed(names);
     const struct {
         std::string typed;
         std::vector<std::string> closest;
@@ -123,9 +123,9 @@ TEST(KeyNames, NearNamesFindWhatClosestNamesFind)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(keymap_tool::ClosestNames(c.typed, names), c.closest);
-        EXPECT_EQ(near.Closest(c.typed), c.closest);
+        EXPECT_EQ(indexed.Closest(c.typed), c.closest);
     }
-    EXPECT_EQ(near.Names(), names);
+    EXPECT_EQ(indexed.Names(), names);
 }
 
 TEST(KeyNames, EveryModifierIndexComesBackFromItsChord)
