@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <iterator>
 #include <memory>
@@ -35,6 +36,7 @@
 #include "bench/posix/file_activity.h"
 #include "bench/posix/inih_load.h"
 #include "bench/posix/recorded_runs.h"
+#include "bench/posix/tool_runs.h"
 #include "bench/settings_generator.h"
 #include "bench/size_options.h"
 #include "bench/stored_command.h"
@@ -60,10 +62,20 @@ struct SizeCase {
     std::size_t expectedAssignments = 0;
 };
 
+// A folder for the tool's commands: the generated settings and, for every
+// 50th module, a user's section that names it with a letter too many, which
+// check reports with that module as the closest name.
+struct ToolCase {
+    BenchFolder folder;
+    std::size_t modules = 0;
+    std::vector<std::string> strays;  // the misspelt names, in the file's order
+};
+
 // Everything the benchmarks share; they run one after the other.
 struct Context {
     Options options;
     std::map<std::size_t, SizeCase> cases;
+    std::map<std::size_t, ToolCase> toolCases;
     std::size_t scaleSize = 0;  // module count of the dispatch and save benchmarks
     SizeCase saveCase;          // a copy of that size that the saves may change
     RecordingReporter reporter;
@@ -88,6 +100,20 @@ SizeCase MakeCase(const std::filesystem::path& base, std::size_t modules, std::u
     for (const ExpectedKeyMap& map : made.settings.modules) made.keyMapNames.push_back(map.name);
     made.keyMapNames.push_back(made.settings.topLayer.name);
     made.expectedAssignments = CountLoadedAssignments(made.settings);
+    return made;
+}
+
+ToolCase MakeToolCase(const std::filesystem::path& base, std::size_t modules, std::uint64_t seed)
+{
+    ToolCase made;
+    made.folder.base = base;
+    made.modules = modules;
+    GenerateSettings(made.folder, modules, seed);
+    std::ofstream user(made.folder.UserFile(), std::ios::binary | std::ios::app);
+    for (std::size_t index = 0; index < modules; index += 50) {
+        made.strays.push_back(ModuleName(index) + "x");
+        user << "\r\n[KEYBOARD_" << made.strays.back() << "]\r\nNONE_DW=0\r\n";
+    }
     return made;
 }
 
@@ -180,6 +206,59 @@ void LoadLibrary(benchmark::State& state, const SizeCase& size, bool cache, std:
         Fail(state, "wrong key map after loading N=" + std::to_string(size.modules.size()) + ": " + check.problem);
     }
     state.counters["checked_lookups"] = static_cast<double>(check.probes);
+}
+
+// ---- the tool's whole-file commands ----------------------------------------
+
+// What the run printed is what the folder holds: list names every key map;
+// check reports each misspelt section once, with its module as the closest
+// name, and the factory's modules in the first such finding only. (The
+// generator writes counts above 9 in decimal, which check reports too.)
+std::string ToolResultProblem(const ToolCase& size, bool check, const ToolRun& run)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < run.out.size();) {
+        const std::size_t end = std::min(run.out.find('\n', at), run.out.size());
+        lines.push_back(run.out.substr(at, end - at));
+        at = end + 1;
+    }
+    if (!check) {
+        return run.status == 0 && lines.size() > size.modules ? ""
+                   : "list gave status " + std::to_string(run.status) + " and " + std::to_string(lines.size()) +
+                         " lines";
+    }
+    std::vector<std::string> unknown;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(unknown),
+                 [](const std::string& line) { return line.find("] names no module of") != std::string::npos; });
+    if (run.status != 1 || unknown.size() != size.strays.size()) {
+        return "check gave status " + std::to_string(run.status) + " and " + std::to_string(unknown.size()) +
+               " unknown sections, expected 1 and " + std::to_string(size.strays.size());
+    }
+    const std::string lastModule = ModuleName(size.modules - 1);
+    for (std::size_t row = 0; row < unknown.size(); ++row) {
+        const std::string& stray = size.strays[row];
+        const bool lists = unknown[row].find(lastModule) != std::string::npos;
+        if (unknown[row].find("[KEYBOARD_" + stray + "]") == std::string::npos ||
+            unknown[row].find("did you mean '" + stray.substr(0, stray.size() - 1) + "'?") == std::string::npos ||
+            lists != (row == 0)) {
+            return "check's unknown section " + std::to_string(row + 1) + " is off: " + unknown[row].substr(0, 200);
+        }
+    }
+    return "";
+}
+
+void ToolCommand(benchmark::State& state, const ToolCase& size, bool check)
+{
+    ToolRun run;
+    for (auto _ : state) {
+        run = RunKeymap(size.folder, {check ? "check" : "list"});
+    }
+    const std::string problem = ToolResultProblem(size, check, run);
+    if (!problem.empty()) {
+        Fail(state, problem + " at N=" + std::to_string(size.modules));
+        return;
+    }
+    state.counters["out_bytes"] = static_cast<double>(run.out.size());
 }
 
 // ---- dispatch -------------------------------------------------------------
@@ -351,6 +430,14 @@ void RegisterAll(Context& context)
         load->Unit(benchmark::kMillisecond);
         if (count >= 10000) load->Iterations(1);
     }
+    for (auto& [count, size] : context.toolCases) {
+        for (const bool check : {false, true}) {
+            auto* run = RegisterBenchmark(Name("tool", check ? "check" : "list", count).c_str(), ToolCommand,
+                                          std::cref(size), check);
+            run->Unit(benchmark::kMillisecond)->UseRealTime();
+            if (count >= 10000) run->Iterations(2);
+        }
+    }
     const std::size_t last = context.scaleSize - 1;
     const std::pair<const char*, std::size_t> positions[] = {{"first", 0}, {"middle", context.scaleSize / 2},
                                                                {"last", last}};
@@ -420,6 +507,25 @@ void PrintSummary(const Context& context)
             Ratio(what.c_str(), Seconds(Name("load", variant, next->first)), Seconds(Name("load", variant, it->first)),
                   std::string(variant) == "cache_on" ? "(target <= 12x at 1000 -> 10000)" : "");
         }
+    }
+    std::printf(" keymap check and list as processes: ms per module, bytes printed per module\n");
+    for (const auto& [count, size] : context.toolCases) {
+        for (const char* variant : {"list", "check"}) {
+            const std::string name = Name("tool", variant, count);
+            const auto seconds = Seconds(name);
+            const double perModule = 1.0 / static_cast<double>(count);
+            std::printf("  %-40s %10.4f ms  %10.1f bytes\n", name.c_str(), seconds ? *seconds * 1e3 * perModule : -1.0,
+                        CounterOf(name, "out_bytes").value_or(-1) * perModule);
+        }
+        Ratio(("check / list, N=" + std::to_string(count)).c_str(), Seconds(Name("tool", "check", count)),
+              Seconds(Name("tool", "list", count)), "(flat as N grows: both linear)");
+    }
+    for (auto it = context.toolCases.begin(); it != context.toolCases.end(); ++it) {
+        const auto next = std::next(it);
+        if (next == context.toolCases.end() || next->first != it->first * 10) continue;
+        const std::string what = "check " + std::to_string(it->first) + " -> " + std::to_string(next->first);
+        Ratio(what.c_str(), Seconds(Name("tool", "check", next->first)), Seconds(Name("tool", "check", it->first)),
+              "(10x is linear)");
     }
     const std::string n = std::to_string(context.scaleSize);
     std::printf(" calls at N=%s: ns per call, heap allocations per call (key mapper / host)\n", n.c_str());
@@ -501,6 +607,10 @@ int Run(int argc, char** argv)
     const std::vector<std::size_t>& sizes = context->options.sizes;
     for (const std::size_t count : sizes) {
         context->cases.emplace(count, MakeCase(root / ("N" + std::to_string(count)), count, context->options.seed));
+    }
+    for (const std::size_t count : sizes) {
+        context->toolCases.emplace(count, MakeToolCase(root / ("tool" + std::to_string(count)), count,
+                                                       context->options.seed));
     }
     context->scaleSize = std::count(sizes.begin(), sizes.end(), 1000) ? 1000 : sizes.back();
     context->saveCase = MakeCase(root / ("save" + std::to_string(context->scaleSize)), context->scaleSize,

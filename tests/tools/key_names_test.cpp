@@ -91,6 +91,43 @@ TEST(KeyNames, ClosestNamesAreTheSlipsOfTyping)
     EXPECT_EQ(keymap_tool::ClosestNames("Edtor", {"Browser", "Mixer", "Timeline"}), std::vector<std::string>{});
 }
 
+// The index that check keeps for many names finds what a pass over every
+// name finds, in the list's order: slips by a letter inserted, dropped,
+// changed or two swapped, in any case, ties, and names too long to index.
+TEST(KeyNames, NearNamesFindWhatClosestNamesFind)
+{
+    const std::string longName = std::string(60, 'a') + "Mixer";
+    const std::vector<std::string> names = {"Browser", "Mixer", "Mixes", "MIXERS", "Timeline", "Ab", "X",
+                                            longName, "Module00049", "Module00048", "Module00149"};
+    const keymap_tool::NearNames indexed(names);
+    const struct {
+        std::string typed;
+        std::vector<std::string> closest;
+    } cases[] = {
+        {"mixr", {"Mixer"}},
+        {"Mixre", {"Mixer"}},
+        {"MIXER", {"Mixer"}},
+        {"Mixe", {"Mixer", "Mixes"}},
+        {"Tmieline", {"Timeline"}},
+        {"Tmielien", {"Timeline"}},
+        {"Browsrr", {"Browser"}},
+        {"Edtor", {}},
+        {"b", {"Ab", "X"}},
+        {"", {"X"}},
+        {std::string(60, 'a') + "Mxer", {longName}},
+        {std::string(59, 'a') + "Mixer", {longName}},
+        {"module0049", {"Module00049", "Module00149"}},
+        {"Module00049x", {"Module00049"}},
+        {"Module00050", {"Module00049", "Module00048"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(keymap_tool::ClosestNames(c.typed, names), c.closest);
+        EXPECT_EQ(indexed.Closest(c.typed), c.closest);
+    }
+    EXPECT_EQ(indexed.Names(), names);
+}
+
 TEST(KeyNames, EveryModifierIndexComesBackFromItsChord)
 {
     for (UINT index = 0; index < 8; ++index) {

@@ -222,4 +222,33 @@ TEST_F(KeymapToolOnGeneratedSettings, ConflictsNameEveryKeyThatTheTopLayerTakes)
     ExpectSameRows(Json({"conflicts"}), expected);
 }
 
+// Every 50th module has only the user's sections: check reports each one, and
+// lists the factory's modules with the first of them only, so that a folder
+// of many modules gets no list per finding.
+TEST_F(KeymapToolOnGeneratedSettings, CheckNamesTheKnownModulesOnceForAllUnknownSections)
+{
+    const kmtest::ProcessResult result = kmtest::RunProgram(
+        KM_KEYMAP_FILE_NAME, {"--settings", (s_temp->Path() / "settings").string(), "--user", "tester", "check"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < result.out.size();) {
+        const std::size_t end = result.out.find('\n', at);
+        lines.push_back(result.out.substr(at, end - at));
+        at = end == std::string::npos ? result.out.size() : end + 1;
+    }
+    ASSERT_EQ(lines.size(), 2u) << result.out;
+    EXPECT_TRUE(lines[0].starts_with("user file, [KEYBOARD_Module000049] line ")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("user file, [KEYBOARD_Module000099] line ")) << lines[1];
+    // A module far from both in spelling appears in the one list alone.
+    std::size_t mentions = 0;
+    for (std::size_t at = result.out.find("Module000021"); at != std::string::npos;
+         at = result.out.find("Module000021", at + 1)) {
+        ++mentions;
+    }
+    EXPECT_EQ(mentions, 1u);
+    EXPECT_NE(lines[0].find("Module000000, Module000001, "), std::string::npos);
+    EXPECT_NE(lines[1].find("(listed with the first such section); did you mean 'Module000009' or 'Module000019' or "),
+              std::string::npos) << lines[1];
+}
+
 }  // namespace

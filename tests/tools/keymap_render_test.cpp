@@ -264,6 +264,57 @@ TEST_F(KeymapRender, AllModulesWritesAPagePerKeyMapAndAnIndexLinkingThem)
                {{"Space", "none", "factory", "0x0101", "Play/stop", "", ""}});
 }
 
+// A module name longer than a file name may be (99 euro signs are 297 bytes
+// of UTF-8) still gets its page and its line in the index: the file name is
+// cut at a whole character and ends with a hash of the whole name, so that
+// two long names that differ only past the cut get two pages, and a second
+// run writes the same files.
+TEST_F(KeymapRender, AllModulesShortensNamesTooLongForAFileAndKeepsThemApart)
+{
+    const std::string euros(99, '\x80');
+    // Two names that differ only in their last letter, far past the cut.
+    const std::string longNames[] = {euros, euros.substr(1) + "x"};
+    for (const std::string& name : longNames) {
+        AppendToFactoryFile("\r\n[KEYBOARD_FACTORY_" + name + "]\r\nNONE_DW=1\r\nNONE_SZ=00000041:00000401;\r\n");
+    }
+    std::string euroUtf8;
+    for (int i = 0; i < 99; ++i) {
+        euroUtf8 += "\xE2\x82\xAC";
+    }
+    const std::filesystem::path folder = Temp() / "pages";
+    std::vector<std::set<std::string>> runs;
+    for (int run = 0; run < 2; ++run) {
+        Ok({"render", "--all-modules", "--output", folder.string()});
+        std::set<std::string> written;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            written.insert(reinterpret_cast<const char*>(entry.path().filename().u8string().c_str()));
+        }
+        runs.push_back(written);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    // The index, the sample's four key maps and both long ones.
+    ASSERT_EQ(runs[0].size(), 7u);
+    const std::string index = kmtest::ReadFileBytes(folder / "index.html");
+    std::set<std::string> headings;
+    for (const std::string& file : runs[0]) {
+        SCOPED_TRACE(file);
+        EXPECT_LE(file.size(), 160u);
+        // Whole characters only: the name reads back as UTF-8.
+        EXPECT_TRUE(file.starts_with("keyboard-") || file == "index.html");
+        if (file.size() > 100) {
+            EXPECT_THAT(file, HasSubstr("keyboard-\xE2\x82\xAC"));
+            EXPECT_EQ((file.size() - std::string("keyboard-~12345678.html").size()) % 3, 0u);
+            const std::string page = kmtest::ReadFileBytes(folder / std::filesystem::path(
+                std::u8string(reinterpret_cast<const char8_t*>(file.data()), file.size())));
+            const std::size_t begin = page.find("<h1>") + 4;
+            headings.insert(page.substr(begin, page.find("</h1>") - begin));
+            ExpectKeys(page, {{"A", "none", "factory", "0x0401", "", "", ""}});
+            EXPECT_THAT(index, HasSubstr(">" + page.substr(begin, page.find("</h1>") - begin) + "</a>"));
+        }
+    }
+    EXPECT_THAT(headings, ElementsAre(euroUtf8.substr(3) + "x", euroUtf8));
+}
+
 TEST_F(KeymapRender, ArgumentsThatDoNotFitAreUsageErrorsThatSayTheFix)
 {
     const std::string folder = (Temp() / "pages").string();

@@ -11,6 +11,7 @@
 #include "stored_format/stored_text.h"
 #include "tools/common/utf8_text.h"
 #include "tools/keymap/file_snapshot.h"
+#include "tools/keymap/key_names.h"
 
 namespace keymap_tool {
 
@@ -163,12 +164,19 @@ void CheckKeyMapSection(const std::string& name, const SectionValues& section, c
 }
 
 // The user's sections of a family that name no module of the factory's: a
-// misspelt name gives the user a key map that no host registers.
+// misspelt name gives the user a key map that no host registers. The first
+// such finding of a family lists the factory's modules, the later ones point
+// to it: a folder of many modules would otherwise repeat the list in each.
 std::vector<Finding> CheckUserModules(const std::string& factoryText, const std::string& userText)
 {
     const StoredFiles factory{IniFile(factoryText), IniFile()};
-    const std::pair<std::string, std::vector<std::string>> families[] = {
-        {"KEYBOARD", DiscoverModules(factory, "KEYBOARD")}, {"JOG", DiscoverModules(factory, "JOG")}};
+    struct KnownModules {
+        std::string family;
+        NearNames known;  // sorted, as DiscoverModules gives them
+        bool listed = false;
+    };
+    KnownModules families[] = {{"KEYBOARD", NearNames(DiscoverModules(factory, "KEYBOARD"))},
+                               {"JOG", NearNames(DiscoverModules(factory, "JOG"))}};
     std::vector<Finding> findings;
     for (const StoreLine& each : StoreLines(userText)) {
         const std::size_t close = each.content.find(']');
@@ -176,19 +184,22 @@ std::vector<Finding> CheckUserModules(const std::string& factoryText, const std:
             continue;
         }
         const std::string section = each.content.substr(1, close - 1);
-        for (const auto& [family, known] : families) {
-            const std::string prefix = family + "_";
+        for (KnownModules& family : families) {
+            const std::string prefix = family.family + "_";
             const std::string module = section.substr(std::min(prefix.size(), section.size()));
             if (!section.starts_with(prefix) || module.starts_with(stored_format::kFactoryInfix.Narrow()) ||
                 module == stored_format::kTopLayerName.Narrow() || module == stored_format::kBottomLayerName.Narrow()) {
                 continue;
             }
-            if (std::find(known.begin(), known.end(), module) != known.end()) {
+            const std::vector<std::string>& known = family.known.Names();
+            if (std::binary_search(known.begin(), known.end(), module)) {
                 continue;
             }
+            const std::string list = family.listed ? "listed with the first such section" : NameList(known);
+            family.listed = true;
             findings.push_back({"user", section, each.number, "unknown-module-section",
-                                "[" + section + "] names no module of the factory's " + family + " sections (" +
-                                    NameList(known) + ")" + DidYouMean(ClosestNames(module, known))});
+                                "[" + section + "] names no module of the factory's " + family.family +
+                                    " sections (" + list + ")" + DidYouMean(family.known.Closest(module))});
         }
     }
     return findings;

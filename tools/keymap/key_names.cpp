@@ -202,24 +202,102 @@ std::vector<AcceptedKeyName> AcceptedKeyboardKeys()
     return accepted;
 }
 
-std::vector<std::string> ClosestNames(const std::string& typed, const std::vector<std::string>& candidates)
-{
-    // A slip is a letter or two; a short word would otherwise be near to all.
-    const std::size_t slip = std::min<std::size_t>(2, typed.size() / 3 + 1);
-    std::size_t best = slip + 1;
-    std::vector<std::string> closest;
-    const std::string lower = LowerCase(typed);
-    for (const std::string& candidate : candidates) {
-        const std::size_t distance = EditDistance(lower, LowerCase(candidate));
-        if (distance < best) {
-            best = distance;
-            closest.clear();
+namespace {
+
+// A slip is a letter or two; a short word would otherwise be near to all.
+std::size_t SlipOf(const std::string& typed) { return std::min<std::size_t>(2, typed.size() / 3 + 1); }
+
+// The nearest of the candidates offered, in the order offered.
+class Nearest {
+public:
+    Nearest(const std::string& typed, std::size_t slip) : m_lower(LowerCase(typed)), m_best(slip + 1) {}
+
+    void Offer(const std::string& candidate)
+    {
+        const std::size_t distance = EditDistance(m_lower, LowerCase(candidate));
+        if (distance < m_best) {
+            m_best = distance;
+            m_closest.clear();
         }
-        if (distance == best) {
-            closest.push_back(candidate);
+        if (distance == m_best) {
+            m_closest.push_back(candidate);
         }
     }
-    return closest;
+
+    std::vector<std::string> Take() { return std::move(m_closest); }
+
+private:
+    std::string m_lower;
+    std::size_t m_best;
+    std::vector<std::string> m_closest;
+};
+
+// Calls each with every text that dropping up to most bytes of text leaves
+// (a text more than once where two drops leave the same).
+template <class Each>
+void ForEachDeletion(const std::string& text, std::size_t most, std::size_t from, const Each& each)
+{
+    each(std::string_view(text));
+    if (most == 0) {
+        return;
+    }
+    for (std::size_t at = from; at < text.size(); ++at) {
+        ForEachDeletion(std::string(text).erase(at, 1), most - 1, at, each);
+    }
+}
+
+constexpr std::size_t kMostSlip = 2;
+// Longer names would give too many deletions; they are rare and compared one by one.
+constexpr std::size_t kMostIndexedLength = 48;
+
+}  // namespace
+
+std::vector<std::string> ClosestNames(const std::string& typed, const std::vector<std::string>& candidates)
+{
+    Nearest nearest(typed, SlipOf(typed));
+    for (const std::string& candidate : candidates) {
+        nearest.Offer(candidate);
+    }
+    return nearest.Take();
+}
+
+// Two texts within k slips of each other (a letter inserted, dropped,
+// changed or two swapped) leave a common text when up to k bytes are dropped
+// from each: the index keeps every such text of every name, by its hash.
+NearNames::NearNames(std::vector<std::string> candidates) : m_names(std::move(candidates))
+{
+    for (std::uint32_t index = 0; index < m_names.size(); ++index) {
+        const std::string lower = LowerCase(m_names[index]);
+        if (lower.size() > kMostIndexedLength) {
+            m_unindexed.push_back(index);
+            continue;
+        }
+        ForEachDeletion(lower, kMostSlip, 0, [&](std::string_view left) {
+            m_deletions.emplace_back(std::hash<std::string_view>{}(left), index);
+        });
+    }
+    std::sort(m_deletions.begin(), m_deletions.end());
+    m_deletions.erase(std::unique(m_deletions.begin(), m_deletions.end()), m_deletions.end());
+}
+
+std::vector<std::string> NearNames::Closest(const std::string& typed) const
+{
+    const std::size_t slip = SlipOf(typed);
+    std::vector<std::uint32_t> offered = m_unindexed;
+    ForEachDeletion(LowerCase(typed), slip, 0, [&](std::string_view left) {
+        const std::size_t hash = std::hash<std::string_view>{}(left);
+        const auto first = std::lower_bound(m_deletions.begin(), m_deletions.end(), std::pair{hash, std::uint32_t{0}});
+        for (auto at = first; at != m_deletions.end() && at->first == hash; ++at) {
+            offered.push_back(at->second);
+        }
+    });
+    std::sort(offered.begin(), offered.end());
+    offered.erase(std::unique(offered.begin(), offered.end()), offered.end());
+    Nearest nearest(typed, slip);
+    for (const std::uint32_t index : offered) {
+        nearest.Offer(m_names[index]);
+    }
+    return nearest.Take();
 }
 
 std::vector<std::string> ClosestKeyboardKeys(const std::string& name)

@@ -4,9 +4,12 @@
 // Input is case-insensitive; output is one canonical spelling.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/win32.h"
@@ -55,6 +58,22 @@ std::vector<AcceptedKeyName> AcceptedKeyboardKeys();
 // The candidates closest to the typed word, case-insensitively, that are
 // near enough to be a slip of typing; empty when none is.
 std::vector<std::string> ClosestNames(const std::string& typed, const std::vector<std::string>& candidates);
+
+// ClosestNames over one list of candidates for many typed words: each word
+// costs about as much however long the list is.
+class NearNames {
+public:
+    explicit NearNames(std::vector<std::string> candidates);
+
+    std::vector<std::string> Closest(const std::string& typed) const;
+
+    const std::vector<std::string>& Names() const { return m_names; }
+
+private:
+    std::vector<std::string> m_names;
+    std::vector<std::pair<std::size_t, std::uint32_t>> m_deletions;  // hash of a text left, name; sorted
+    std::vector<std::uint32_t> m_unindexed;                          // names compared one by one
+};
 
 // The keyboard key names closest to the key of a name that no key spells,
 // each with the typed modifiers ("Ctrl+Esc" for "Ctrl+Ecs").

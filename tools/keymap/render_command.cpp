@@ -7,6 +7,8 @@
 // the commands' names are the factory file's, for the tool alone.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -270,11 +272,45 @@ Outcome WritePage(const std::filesystem::path& file, const std::string& bytes)
     return std::nullopt;
 }
 
+// Well below the 255 bytes that common file systems allow for one name, with
+// room for the "-2" of a name taken already.
+constexpr std::size_t kMostFileNameBytes = 160;
+
+// A hash of the key map's name that stays the same from run to run and
+// system to system, so that a shortened page keeps its file name (FNV-1a).
+std::string NameHash(const std::string& keyMap)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const char ch : keyMap) {
+        hash = (hash ^ static_cast<unsigned char>(ch)) * 16777619u;
+    }
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(hash));
+    return text;
+}
+
+// A file name that fits: one over kMostFileNameBytes is cut at a whole UTF-8
+// character and ends with "~" and the hash of the whole name, so that two
+// long names that share their start still get two files.
+std::string FittingFileName(Family family, const std::string& keyMap)
+{
+    const std::string plain = PageFileName(family, keyMap);
+    if (plain.size() <= kMostFileNameBytes) {
+        return plain;
+    }
+    const std::string tail = "~" + NameHash(keyMap) + ".html";
+    std::size_t cut = kMostFileNameBytes - tail.size();
+    while (cut > 0 && (static_cast<unsigned char>(plain[cut]) & 0xC0) == 0x80) {
+        --cut;  // not inside a character
+    }
+    return plain.substr(0, cut) + tail;
+}
+
 // The page's file name, unless another key map's already has it on a system
 // whose file names ignore case: then with "-2", "-3", ... before ".html".
 std::string UnusedFileName(Family family, const std::string& keyMap, std::set<std::string>& used)
 {
-    const std::string plain = PageFileName(family, keyMap);
+    const std::string plain = FittingFileName(family, keyMap);
     std::string name = plain;
     for (int suffix = 2; !used.insert(LowerCase(name)).second; ++suffix) {
         name = plain.substr(0, plain.size() - 5) + "-" + std::to_string(suffix) + ".html";

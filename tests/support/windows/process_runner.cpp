@@ -5,6 +5,7 @@
 
 #include "platform/win32.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/start_retry.h"
 
 namespace kmtest {
 
@@ -80,13 +81,14 @@ struct StartedRun {
     HANDLE process = nullptr;
     fs::path outFile;
     fs::path errFile;
+    std::string failure;  // why it did not start
 };
 
 StartedRun Start(const fs::path& program, const std::vector<std::string>& arguments, std::size_t index)
 {
     const std::wstring stem =
         L"kmtest-process-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(index);
-    StartedRun run{nullptr, fs::temp_directory_path() / (stem + L".out"), fs::temp_directory_path() / (stem + L".err")};
+    StartedRun run{nullptr, fs::temp_directory_path() / (stem + L".out"), fs::temp_directory_path() / (stem + L".err"), {}};
     const HANDLE out = InheritableFile(run.outFile);
     const HANDLE err = InheritableFile(run.errFile);
     if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE) {
@@ -101,11 +103,22 @@ StartedRun Start(const fs::path& program, const std::vector<std::string>& argume
         startup.hStdOutput = out;
         startup.hStdError = err;
         PROCESS_INFORMATION process{};
-        if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                           &process)) {
+        const StartOutcome outcome = StartRetrying(
+            [&]() -> unsigned long {
+                return CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                      &startup, &process)
+                           ? 0
+                           : GetLastError();
+            },
+            [] { Sleep(kStartPauseMilliseconds); });
+        if (outcome.error == 0) {
             CloseHandle(process.hThread);
             run.process = process.hProcess;
+        } else {
+            run.failure = StartFailure(program.filename().string(), outcome);
         }
+    } else {
+        run.failure = "cannot create the output files of " + program.filename().string();
     }
     for (const HANDLE file : {out, err}) {
         if (file != INVALID_HANDLE_VALUE) {
@@ -148,7 +161,7 @@ std::vector<ProcessResult> RunProgramsTogether(const std::string& fileName,
     }
     for (std::size_t index = 0; index < runs.size(); ++index) {
         results[index].out = TakeProgramOutput(runs[index].outFile);
-        results[index].err = TakeProgramOutput(runs[index].errFile);
+        results[index].err = TakeProgramOutput(runs[index].errFile) + runs[index].failure;
     }
     return results;
 }

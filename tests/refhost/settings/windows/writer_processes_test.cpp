@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/refhost/settings/settings_store_fixture.h"
+#include "tests/support/start_retry.h"
 
 namespace {
 
@@ -36,8 +37,15 @@ public:
                                  std::to_wstring(number);
         STARTUPINFOW startup {};
         startup.cb = sizeof startup;
-        m_started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                   &startup, &m_process) != FALSE;
+        m_outcome = kmtest::StartRetrying(
+            [&]() -> unsigned long {
+                return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      nullptr, &startup, &m_process)
+                           ? 0
+                           : GetLastError();
+            },
+            [] { Sleep(kmtest::kStartPauseMilliseconds); });
+        m_started = m_outcome.error == 0;
     }
     ~WriterProcess()
     {
@@ -53,6 +61,8 @@ public:
     WriterProcess& operator=(const WriterProcess&) = delete;
 
     bool Started() const { return m_started; }
+    // Why it did not start, with the error code.
+    std::string Failure() const { return kmtest::StartFailure("km_settings_writer.exe", m_outcome); }
     bool IsRunning() const { return m_started && WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT; }
 
     // Ends it at once, as a crash would, and waits until it has gone.
@@ -74,6 +84,7 @@ public:
 
 private:
     PROCESS_INFORMATION m_process {};
+    kmtest::StartOutcome m_outcome;
     bool m_started = false;
 };
 
@@ -84,7 +95,8 @@ TEST_F(SettingsStoreTest, TwoWriterProcessesLoseNoValue)
     {
         const WriterProcess first(kmtest::ToWide(BaseFolder()), prefixes[0], valuesPerWriter);
         const WriterProcess second(kmtest::ToWide(BaseFolder()), prefixes[1], valuesPerWriter);
-        ASSERT_TRUE(first.Started() && second.Started()) << "cannot start km_settings_writer.exe";
+        ASSERT_TRUE(first.Started()) << first.Failure();
+        ASSERT_TRUE(second.Started()) << second.Failure();
         EXPECT_EQ(0u, first.Wait());
         EXPECT_EQ(0u, second.Wait());
     }
@@ -116,7 +128,7 @@ bool HolderHasTheLock(const WriterProcess& holder)
 TEST_F(SettingsStoreTest, WriterGivesUpAfterTenSecondsWhileAnotherProcessKeepsTheLock)
 {
     const WriterProcess holder(kmtest::ToWide(BaseFolder()), TEXT("--hold"), 120000);
-    ASSERT_TRUE(holder.Started()) << "cannot start km_settings_writer.exe";
+    ASSERT_TRUE(holder.Started()) << holder.Failure();
     ASSERT_TRUE(HolderHasTheLock(holder));
     ExpectWritesGiveUpWhileAnotherProgramHoldsTheLock();
 
@@ -130,7 +142,7 @@ TEST_F(SettingsStoreTest, WriterGivesUpAfterTenSecondsWhileAnotherProcessKeepsTh
 TEST_F(SettingsStoreTest, LockReleasedWithinTheWaitLetsTheWriteThrough)
 {
     const WriterProcess holder(kmtest::ToWide(BaseFolder()), TEXT("--hold"), 1000);
-    ASSERT_TRUE(holder.Started()) << "cannot start km_settings_writer.exe";
+    ASSERT_TRUE(holder.Started()) << holder.Failure();
     ASSERT_TRUE(HolderHasTheLock(holder));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(1, WriteNumber(kAll, TEXT("Shared"), TEXT("MINE"), 3));
@@ -143,7 +155,7 @@ TEST_F(SettingsStoreTest, OtherProcessesWriteOnlyAfterThisOneEndsItsHold)
 {
     ASSERT_EQ(1, CSiteManager::LockSettings(kAll));
     const WriterProcess writer(kmtest::ToWide(BaseFolder()), TEXT("OTHER"), 1);
-    ASSERT_TRUE(writer.Started()) << "cannot start km_settings_writer.exe";
+    ASSERT_TRUE(writer.Started()) << writer.Failure();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // time to start and try
     EXPECT_TRUE(writer.IsRunning()) << "the other process did not wait for the hold";
     EXPECT_EQ(std::nullopt, ReadNumber(kAll, TEXT("Shared"), TEXT("OTHER0")));
