@@ -1,0 +1,19 @@
+// The store's file writer for the programs that play a host: keymap writes
+// its exports, pages and backups with the same replacement as the settings.
+#include "refhost/file_system.h"
+#include "refhost/reference_host.h"
+
+extern "C" BOOL RefHost_ReplaceFile(const WCHAR* pszPath, const char* pBytes, size_t nBytes,
+                                    const WCHAR* pszPermissionsOf)
+{
+    if (pszPath == nullptr || (pBytes == nullptr && nBytes != 0)) {
+        return FALSE;
+    }
+    try {
+        const refhost::WideString permissionsOf = pszPermissionsOf != nullptr ? pszPermissionsOf : TEXT("");
+        return refhost::ReplaceFileAtomically(pszPath, std::string_view(pBytes, nBytes), permissionsOf) ? TRUE
+                                                                                                         : FALSE;
+    } catch (...) {
+        return FALSE;  // out of memory for the paths: nothing was written
+    }
+}
