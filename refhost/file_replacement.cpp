@@ -4,15 +4,19 @@
 #include "refhost/reference_host.h"
 
 extern "C" BOOL RefHost_ReplaceFile(const WCHAR* pszPath, const char* pBytes, size_t nBytes,
-                                    const WCHAR* pszPermissionsOf)
+                                    const WCHAR* pszPermissionsOf, DWORD dwFlags)
 {
     if (pszPath == nullptr || (pBytes == nullptr && nBytes != 0)) {
         return FALSE;
     }
     try {
         const refhost::WideString permissionsOf = pszPermissionsOf != nullptr ? pszPermissionsOf : TEXT("");
-        return refhost::ReplaceFileAtomically(pszPath, std::string_view(pBytes, nBytes), permissionsOf) ? TRUE
-                                                                                                         : FALSE;
+        const refhost::Durability durability = (dwFlags & REFHOST_REPLACE_UNFLUSHED) != 0
+                                                   ? refhost::Durability::Unflushed
+                                                   : refhost::Durability::Flushed;
+        return refhost::ReplaceFileAtomically(pszPath, std::string_view(pBytes, nBytes), permissionsOf, durability)
+                   ? TRUE
+                   : FALSE;
     } catch (...) {
         return FALSE;  // out of memory for the paths: nothing was written
     }

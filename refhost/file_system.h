@@ -93,9 +93,16 @@ WideString TemporaryPathFor(const WideString& path, std::uint64_t token);
 // A number another user cannot foresee, from the system's random source.
 std::uint64_t UnpredictableToken();
 
+// Whether a replacement waits until the new file is on the disk. Unflushed
+// serves files that are made again from the settings at will (rendered
+// pages): the rename still shows the old or the new file to every reader,
+// but a power cut may lose the new one, and thousands of files are written
+// without a disk flush each.
+enum class Durability { Flushed, Unflushed };
+
 // Replaces the file with bytes so that the file on disk is at every moment
 // either the complete old or the complete new one, and the new one is on disk
-// when this returns true: the bytes go into a temporary file (TemporaryPathFor),
+// when this returns true (unless Unflushed): the bytes go into a temporary file (TemporaryPathFor),
 // are flushed, and the temporary file is renamed over the file (then the
 // folder is flushed where the system allows it). On failure the old file stays
 // as it was and the temporary file is removed. Callers serialise replacements
@@ -114,6 +121,7 @@ std::uint64_t UnpredictableToken();
 // stay as they are. A relative link is read from the folder of the link. A
 // chain that never ends makes the call fail. A link to a missing file creates
 // that file on POSIX systems; on Windows the call fails and the link stays.
-bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const WideString& permissionsOf = {});
+bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const WideString& permissionsOf = {},
+                           Durability durability = Durability::Flushed);
 
 }  // namespace refhost

@@ -57,9 +57,12 @@ KMHOST_API void RefHost_SetFileFaultHook(RefHostFileFaultHook pfnHook, void* pCo
 // or guess, keeping the replaced file's permissions, or those of
 // pszPermissionsOf when that is not null and names a file; a symbolic link
 // at pszPath stays and its target is replaced. The fault hook sees it as a
-// replacement. FALSE when the file could not be written; it is then as it was.
+// replacement. With REFHOST_REPLACE_UNFLUSHED in dwFlags it returns without
+// waiting for the disk (for files made again at will). FALSE when the file
+// could not be written; it is then as it was.
+#define REFHOST_REPLACE_UNFLUSHED 0x1u
 KMHOST_API BOOL RefHost_ReplaceFile(const WCHAR* pszPath, const char* pBytes, size_t nBytes,
-                                    const WCHAR* pszPermissionsOf);
+                                    const WCHAR* pszPermissionsOf, DWORD dwFlags);
 
 // Forgets commands' checked states, the focus, the handler and the sink.
 KMHOST_API void RefHost_Reset(void);

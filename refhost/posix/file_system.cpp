@@ -192,7 +192,8 @@ std::optional<std::string> FinalTarget(std::string path)
 // file is created only where no entry of that name is (O_EXCL, O_NOFOLLOW):
 // in a folder others may write, an entry they planted is never written
 // through; another name is tried then.
-std::string WriteTemporaryFile(const std::string& target, std::string_view bytes, std::optional<mode_t> mode)
+std::string WriteTemporaryFile(const std::string& target, std::string_view bytes, std::optional<mode_t> mode,
+                               Durability durability)
 {
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -208,7 +209,7 @@ std::string WriteTemporaryFile(const std::string& target, std::string_view bytes
             return {};
         }
         const bool written = (!mode || ::fchmod(fd.Get(), *mode) == 0) && WriteAll(fd.Get(), bytes) &&
-                             ::fsync(fd.Get()) == 0;
+                             (durability == Durability::Unflushed || ::fsync(fd.Get()) == 0);
         if (fd.Close() && written) {
             return temporary;
         }
@@ -325,7 +326,8 @@ ExclusiveFileLock::ExclusiveFileLock(ExclusiveFileLock&&) noexcept = default;
 ExclusiveFileLock& ExclusiveFileLock::operator=(ExclusiveFileLock&&) noexcept = default;
 ExclusiveFileLock::~ExclusiveFileLock() = default;
 
-bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const WideString& permissionsOf)
+bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const WideString& permissionsOf,
+                           Durability durability)
 {
     if (!FileCallGoesAhead(FileCall::Replace, path)) {
         return false;
@@ -341,7 +343,7 @@ bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const
     if (!mode) {
         mode = ExistingMode(*target);
     }
-    const std::string temporary = WriteTemporaryFile(*target, bytes, mode);
+    const std::string temporary = WriteTemporaryFile(*target, bytes, mode, durability);
     if (temporary.empty()) {
         return false;
     }
@@ -349,7 +351,9 @@ bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const
         ::unlink(temporary.c_str());
         return false;
     }
-    FlushFolder(FolderOf(*target));
+    if (durability == Durability::Flushed) {
+        FlushFolder(FolderOf(*target));
+    }
     return true;
 }
 

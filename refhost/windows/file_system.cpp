@@ -77,7 +77,7 @@ bool WriteAll(HANDLE file, std::string_view bytes)
 // target and gives back its path; empty on failure, with nothing left. The
 // file is created only where no entry of that name is (CREATE_NEW, which
 // never opens through a planted link); another name is tried then.
-WideString WriteTemporaryFile(const WideString& target, std::string_view bytes)
+WideString WriteTemporaryFile(const WideString& target, std::string_view bytes, Durability durability)
 {
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -91,7 +91,8 @@ WideString WriteTemporaryFile(const WideString& target, std::string_view bytes)
             }
             return {};
         }
-        const bool written = WriteAll(file.Get(), bytes) && ::FlushFileBuffers(file.Get());
+        const bool written =
+            WriteAll(file.Get(), bytes) && (durability == Durability::Unflushed || ::FlushFileBuffers(file.Get()));
         if (file.Close() && written) {
             return temporary;
         }
@@ -138,12 +139,14 @@ std::optional<WideString> FinalTarget(const WideString& path)
 // The system refuses to replace a file while another process has it open,
 // even for a moment (a reader, or a writer taking its stamp). Such a moment
 // passes, so the replacement is tried again for up to a second.
-bool MoveOverRetrying(const WideString& from, const WideString& to)
+bool MoveOverRetrying(const WideString& from, const WideString& to, Durability durability)
 {
     constexpr int attempts = 200;
     constexpr DWORD pauseMs = 5;
     for (int attempt = 1;; ++attempt) {
-        if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD flags =
+            MOVEFILE_REPLACE_EXISTING | (durability == Durability::Flushed ? MOVEFILE_WRITE_THROUGH : 0);
+        if (::MoveFileExW(from.c_str(), to.c_str(), flags)) {
             return true;
         }
         const DWORD error = ::GetLastError();
@@ -263,7 +266,8 @@ ExclusiveFileLock::ExclusiveFileLock(ExclusiveFileLock&&) noexcept = default;
 ExclusiveFileLock& ExclusiveFileLock::operator=(ExclusiveFileLock&&) noexcept = default;
 ExclusiveFileLock::~ExclusiveFileLock() = default;
 
-bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const WideString& /*permissionsOf*/)
+bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const WideString& /*permissionsOf*/,
+                           Durability durability)
 {
     if (!FileCallGoesAhead(FileCall::Replace, path)) {
         return false;
@@ -272,11 +276,11 @@ bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const
     if (!target) {
         return false;
     }
-    const WideString temporary = WriteTemporaryFile(*target, bytes);
+    const WideString temporary = WriteTemporaryFile(*target, bytes, durability);
     if (temporary.empty()) {
         return false;
     }
-    if (!MoveOverRetrying(temporary, *target)) {
+    if (!MoveOverRetrying(temporary, *target, durability)) {
         ::DeleteFileW(temporary.c_str());
         return false;
     }

@@ -37,12 +37,12 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& file)
 }
 
 bool WriteFileBytes(const std::filesystem::path& file, const std::string& bytes,
-                    const std::filesystem::path& permissionsOf)
+                    const std::filesystem::path& permissionsOf, DWORD flags)
 {
     const kmtools::WideString wideFile = kmtools::ToWide(file);
     const kmtools::WideString widePermissionsOf = kmtools::ToWide(permissionsOf);
     return RefHost_ReplaceFile(wideFile.c_str(), bytes.data(), bytes.size(),
-                               permissionsOf.empty() ? nullptr : widePermissionsOf.c_str()) != FALSE;
+                               permissionsOf.empty() ? nullptr : widePermissionsOf.c_str(), flags) != FALSE;
 }
 
 FileSnapshot::FileSnapshot(std::filesystem::path file, std::optional<std::string> bytes)

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "refhost/reference_host.h"
+
 namespace keymap_tool {
 
 // Every byte of a file; nothing when it is missing or cannot be read.
@@ -19,9 +21,10 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& file);
 // others may write gives them no temporary name to plant. The file keeps its
 // permissions, or takes those of permissionsOf when given (a backup of a
 // private file stays private); a link at file stays and its target is
-// written. False when the file could not be written; it is then as it was.
+// written. flags: those of RefHost_ReplaceFile (REFHOST_REPLACE_UNFLUSHED).
+// False when the file could not be written; it is then as it was.
 bool WriteFileBytes(const std::filesystem::path& file, const std::string& bytes,
-                    const std::filesystem::path& permissionsOf = {});
+                    const std::filesystem::path& permissionsOf = {}, DWORD flags = 0);
 
 class FileSnapshot {
 public:
