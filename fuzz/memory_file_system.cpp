@@ -177,7 +177,8 @@ ExclusiveFileLock::ExclusiveFileLock(ExclusiveFileLock&&) noexcept = default;
 ExclusiveFileLock& ExclusiveFileLock::operator=(ExclusiveFileLock&&) noexcept = default;
 ExclusiveFileLock::~ExclusiveFileLock() = default;
 
-bool ReplaceFileAtomically(const WideString& path, std::string_view bytes)
+bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const WideString& /*permissionsOf*/,
+                           Durability /*durability*/)
 {
     for (const kmfuzz::FileStep step :
          {kmfuzz::FileStep::Open, kmfuzz::FileStep::Write, kmfuzz::FileStep::Flush, kmfuzz::FileStep::Rename}) {

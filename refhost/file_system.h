@@ -84,23 +84,44 @@ struct LockAttempt {
     bool busy = false;                      // not held because another holder has it
 };
 
-// The temporary file that ReplaceFileAtomically writes beside the file path
-// names: path followed by ".tmp".
-WideString TemporaryPathFor(const WideString& path);
+// A name for the temporary file that ReplaceFileAtomically writes beside the
+// file path names: ".NAME.XXXXXXXX" in the file's folder, the X taken from
+// token (letters and digits). Callers take the token from
+// UnpredictableToken(), so that no one else can guess the name ahead.
+WideString TemporaryPathFor(const WideString& path, std::uint64_t token);
+
+// A number another user cannot foresee, from the system's random source.
+std::uint64_t UnpredictableToken();
+
+// Whether a replacement waits until the new file is on the disk. Unflushed
+// serves files that are made again from the settings at will (rendered
+// pages): the rename still shows the old or the new file to every reader,
+// but a power cut may lose the new one, and thousands of files are written
+// without a disk flush each.
+enum class Durability { Flushed, Unflushed };
 
 // Replaces the file with bytes so that the file on disk is at every moment
 // either the complete old or the complete new one, and the new one is on disk
-// when this returns true: the bytes go into a temporary file (TemporaryPathFor),
+// when this returns true (unless Unflushed): the bytes go into a temporary file (TemporaryPathFor),
 // are flushed, and the temporary file is renamed over the file (then the
 // folder is flushed where the system allows it). On failure the old file stays
-// as it was and the temporary file is removed. A leftover temporary file is
-// overwritten. Callers serialise replacements of one path (they hold a lock).
+// as it was and the temporary file is removed. Callers serialise replacements
+// of one path (they hold a lock), or accept that the last rename wins.
+//
+// The folder may be writable by others: the temporary file gets a name they
+// cannot guess and is created only when no entry of that name exists, never
+// through a link that someone planted there (another name is tried then). The
+// replacement keeps the permissions of the file it replaces, or takes those
+// of permissionsOf when given and present (a copy of a private file stays
+// private); a new file gets the usual default. On Windows the file takes
+// the folder's inherited permissions.
 //
 // When path is a symbolic link, or a chain of them, the file that it finally
 // names is replaced, with the temporary file beside that one, and the links
 // stay as they are. A relative link is read from the folder of the link. A
 // chain that never ends makes the call fail. A link to a missing file creates
 // that file on POSIX systems; on Windows the call fails and the link stays.
-bool ReplaceFileAtomically(const WideString& path, std::string_view bytes);
+bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const WideString& permissionsOf = {},
+                           Durability durability = Durability::Flushed);
 
 }  // namespace refhost

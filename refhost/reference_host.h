@@ -6,6 +6,8 @@
 #include "host/host_api.h"
 #include "platform/win32.h"
 
+#include <stddef.h>
+
 // Called for every fired command with all five arguments of PILOT_FireCommand.
 typedef int (*RefHostCommandHandler)(void* pContext, const WCHAR* pszModule, UINT nCmd,
                                      LONG lToggle, int nReserved, MSG* pMsg);
@@ -48,6 +50,19 @@ KMHOST_API DWORD RefHost_SettingsReadFailures(void);
 
 // Installs the hook for failure tests (null: every file call goes ahead).
 KMHOST_API void RefHost_SetFileFaultHook(RefHostFileFaultHook pfnHook, void* pContext);
+
+// Replaces the file at pszPath with nBytes bytes as the settings store saves
+// its files (refhost/file_system.h, ReplaceFileAtomically): whole old or whole
+// new at every moment, through a temporary file that no other user can plant
+// or guess, keeping the replaced file's permissions, or those of
+// pszPermissionsOf when that is not null and names a file; a symbolic link
+// at pszPath stays and its target is replaced. The fault hook sees it as a
+// replacement. With REFHOST_REPLACE_UNFLUSHED in dwFlags it returns without
+// waiting for the disk (for files made again at will). FALSE when the file
+// could not be written; it is then as it was.
+#define REFHOST_REPLACE_UNFLUSHED 0x1u
+KMHOST_API BOOL RefHost_ReplaceFile(const WCHAR* pszPath, const char* pBytes, size_t nBytes,
+                                    const WCHAR* pszPermissionsOf, DWORD dwFlags);
 
 // Forgets commands' checked states, the focus, the handler and the sink.
 KMHOST_API void RefHost_Reset(void);

@@ -21,6 +21,9 @@ need libcli11-dev
 # The benchmark (bench/): Google Benchmark, and inih as the peer it measures against.
 need libbenchmark-dev
 need libinih-dev
+# keymap's shared-folder test makes two users (useradd) and runs the tool as one (setpriv).
+need passwd
+need util-linux
 # keymap's man page, written from its help at build time.
 need help2man
 if [ "$want" = fuzz ] || [ "$want" = all ]; then

@@ -51,6 +51,25 @@ std::string NativePath(const WideString& path)
     return native;
 }
 
+// The wide form of a native path, for the path operations that are alike
+// everywhere; empty when it is not UTF-8.
+WideString FromNative(const std::string& native)
+{
+    if (native.empty() || native.size() > INT_MAX) {
+        return {};
+    }
+    const int length = static_cast<int>(native.size());
+    const int needed = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, native.data(), length, nullptr, 0);
+    if (needed <= 0) {
+        return {};
+    }
+    WideString wide(static_cast<std::size_t>(needed), WCHAR(0));
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, native.data(), length, wide.data(), needed) != needed) {
+        return {};
+    }
+    return wide;
+}
+
 // Owns one file descriptor.
 class FileDescriptor {
 public:
@@ -168,16 +187,36 @@ std::optional<std::string> FinalTarget(std::string path)
     return std::nullopt;
 }
 
-bool WriteTemporaryFile(const std::string& temporary, std::string_view bytes, std::optional<mode_t> mode)
+// Writes bytes into a new file of a name no one else can foresee beside
+// target and gives back its path; empty on failure, with nothing left. The
+// file is created only where no entry of that name is (O_EXCL, O_NOFOLLOW):
+// in a folder others may write, an entry they planted is never written
+// through; another name is tried then.
+std::string WriteTemporaryFile(const std::string& target, std::string_view bytes, std::optional<mode_t> mode,
+                               Durability durability)
 {
-    ::unlink(temporary.c_str());  // a leftover of a killed writer
-    FileDescriptor fd(OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
-    if (!fd.IsOpen()) {
-        return false;
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::string temporary = NativePath(TemporaryPathFor(FromNative(target), UnpredictableToken()));
+        if (temporary.empty()) {
+            return {};
+        }
+        FileDescriptor fd(OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
+        if (!fd.IsOpen()) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return {};
+        }
+        const bool written = (!mode || ::fchmod(fd.Get(), *mode) == 0) && WriteAll(fd.Get(), bytes) &&
+                             (durability == Durability::Unflushed || ::fsync(fd.Get()) == 0);
+        if (fd.Close() && written) {
+            return temporary;
+        }
+        ::unlink(temporary.c_str());
+        return {};
     }
-    const bool written = (!mode || ::fchmod(fd.Get(), *mode) == 0) && WriteAll(fd.Get(), bytes) &&
-                         ::fsync(fd.Get()) == 0;
-    return fd.Close() && written;
+    return {};
 }
 
 }  // namespace
@@ -287,7 +326,8 @@ ExclusiveFileLock::ExclusiveFileLock(ExclusiveFileLock&&) noexcept = default;
 ExclusiveFileLock& ExclusiveFileLock::operator=(ExclusiveFileLock&&) noexcept = default;
 ExclusiveFileLock::~ExclusiveFileLock() = default;
 
-bool ReplaceFileAtomically(const WideString& path, std::string_view bytes)
+bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const WideString& permissionsOf,
+                           Durability durability)
 {
     if (!FileCallGoesAhead(FileCall::Replace, path)) {
         return false;
@@ -296,13 +336,24 @@ bool ReplaceFileAtomically(const WideString& path, std::string_view bytes)
     if (!target) {
         return false;
     }
-    const std::string temporary = *target + ".tmp";  // TemporaryPathFor of the target, in native form
-    if (!WriteTemporaryFile(temporary, bytes, ExistingMode(*target)) ||
-        ::rename(temporary.c_str(), target->c_str()) != 0) {
+    std::optional<mode_t> mode;
+    if (!permissionsOf.empty()) {
+        mode = ExistingMode(NativePath(permissionsOf));
+    }
+    if (!mode) {
+        mode = ExistingMode(*target);
+    }
+    const std::string temporary = WriteTemporaryFile(*target, bytes, mode, durability);
+    if (temporary.empty()) {
+        return false;
+    }
+    if (::rename(temporary.c_str(), target->c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
-    FlushFolder(FolderOf(*target));
+    if (durability == Durability::Flushed) {
+        FlushFolder(FolderOf(*target));
+    }
     return true;
 }
 

@@ -73,15 +73,33 @@ bool WriteAll(HANDLE file, std::string_view bytes)
     return true;
 }
 
-bool WriteTemporaryFile(const WideString& temporary, std::string_view bytes)
+// Writes bytes into a new file of a name no one else can foresee beside
+// target and gives back its path; empty on failure, with nothing left. The
+// file is created only where no entry of that name is (CREATE_NEW, which
+// never opens through a planted link); another name is tried then.
+WideString WriteTemporaryFile(const WideString& target, std::string_view bytes, Durability durability)
 {
-    FileHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen()) {
-        return false;
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const WideString temporary = TemporaryPathFor(target, UnpredictableToken());
+        FileHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!file.IsOpen()) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+                continue;
+            }
+            return {};
+        }
+        const bool written =
+            WriteAll(file.Get(), bytes) && (durability == Durability::Unflushed || ::FlushFileBuffers(file.Get()));
+        if (file.Close() && written) {
+            return temporary;
+        }
+        ::DeleteFileW(temporary.c_str());
+        return {};
     }
-    const bool written = WriteAll(file.Get(), bytes) && ::FlushFileBuffers(file.Get());
-    return file.Close() && written;
+    return {};
 }
 
 // The file that path finally names: path itself unless it is a reparse point,
@@ -121,12 +139,14 @@ std::optional<WideString> FinalTarget(const WideString& path)
 // The system refuses to replace a file while another process has it open,
 // even for a moment (a reader, or a writer taking its stamp). Such a moment
 // passes, so the replacement is tried again for up to a second.
-bool MoveOverRetrying(const WideString& from, const WideString& to)
+bool MoveOverRetrying(const WideString& from, const WideString& to, Durability durability)
 {
     constexpr int attempts = 200;
     constexpr DWORD pauseMs = 5;
     for (int attempt = 1;; ++attempt) {
-        if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD flags =
+            MOVEFILE_REPLACE_EXISTING | (durability == Durability::Flushed ? MOVEFILE_WRITE_THROUGH : 0);
+        if (::MoveFileExW(from.c_str(), to.c_str(), flags)) {
             return true;
         }
         const DWORD error = ::GetLastError();
@@ -246,7 +266,8 @@ ExclusiveFileLock::ExclusiveFileLock(ExclusiveFileLock&&) noexcept = default;
 ExclusiveFileLock& ExclusiveFileLock::operator=(ExclusiveFileLock&&) noexcept = default;
 ExclusiveFileLock::~ExclusiveFileLock() = default;
 
-bool ReplaceFileAtomically(const WideString& path, std::string_view bytes)
+bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const WideString& /*permissionsOf*/,
+                           Durability durability)
 {
     if (!FileCallGoesAhead(FileCall::Replace, path)) {
         return false;
@@ -255,8 +276,11 @@ bool ReplaceFileAtomically(const WideString& path, std::string_view bytes)
     if (!target) {
         return false;
     }
-    const WideString temporary = TemporaryPathFor(*target);
-    if (!WriteTemporaryFile(temporary, bytes) || !MoveOverRetrying(temporary, *target)) {
+    const WideString temporary = WriteTemporaryFile(*target, bytes, durability);
+    if (temporary.empty()) {
+        return false;
+    }
+    if (!MoveOverRetrying(temporary, *target, durability)) {
         ::DeleteFileW(temporary.c_str());
         return false;
     }

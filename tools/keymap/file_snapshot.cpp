@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "refhost/reference_host.h"
+#include "tools/common/utf8_text.h"
+
 namespace keymap_tool {
 
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& file)
@@ -33,22 +36,13 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& file)
     return bytes;
 }
 
-bool WriteFileBytes(const std::filesystem::path& file, const std::string& bytes)
+bool WriteFileBytes(const std::filesystem::path& file, const std::string& bytes,
+                    const std::filesystem::path& permissionsOf, DWORD flags)
 {
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    std::error_code failure;
-    if (out) {
-        std::filesystem::rename(temporary, file, failure);
-    }
-    if (!out || failure) {
-        std::filesystem::remove(temporary, failure);
-        return false;
-    }
-    return true;
+    const kmtools::WideString wideFile = kmtools::ToWide(file);
+    const kmtools::WideString widePermissionsOf = kmtools::ToWide(permissionsOf);
+    return RefHost_ReplaceFile(wideFile.c_str(), bytes.data(), bytes.size(),
+                               permissionsOf.empty() ? nullptr : widePermissionsOf.c_str(), flags) != FALSE;
 }
 
 FileSnapshot::FileSnapshot(std::filesystem::path file, std::optional<std::string> bytes)

@@ -8,16 +8,23 @@
 #include <optional>
 #include <string>
 
+#include "refhost/reference_host.h"
+
 namespace keymap_tool {
 
 // Every byte of a file; nothing when it is missing or cannot be read.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& file);
 
-// Writes the bytes through a temporary file beside it and a rename, so that
-// the file is at every moment whole as it was or whole as written: an
-// interrupted write must not leave a user with half a file. False when the
-// file could not be written; it is then as it was.
-bool WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);
+// Writes the bytes as the settings store saves its files (RefHost_ReplaceFile):
+// the file is at every moment whole as it was or whole as written, an
+// interrupted write must not leave a user with half a file, and a folder that
+// others may write gives them no temporary name to plant. The file keeps its
+// permissions, or takes those of permissionsOf when given (a backup of a
+// private file stays private); a link at file stays and its target is
+// written. flags: those of RefHost_ReplaceFile (REFHOST_REPLACE_UNFLUSHED).
+// False when the file could not be written; it is then as it was.
+bool WriteFileBytes(const std::filesystem::path& file, const std::string& bytes,
+                    const std::filesystem::path& permissionsOf = {}, DWORD flags = 0);
 
 class FileSnapshot {
 public:

@@ -263,9 +263,11 @@ private:
 };
 
 // Written as bytes: "\n" stays "\n" on every system, so that the page's bytes are one.
+// A page is made again from the settings at will: no disk flush for each of
+// the thousands that --all-modules writes.
 Outcome WritePage(const std::filesystem::path& file, const std::string& bytes)
 {
-    if (!WriteFileBytes(file, bytes)) {
+    if (!WriteFileBytes(file, bytes, {}, REFHOST_REPLACE_UNFLUSHED)) {
         return ToolError{kExitFailed, "cannot-write",
                          "cannot write " + kmtools::Utf8Path(file) + "; make sure its folder can be written"};
     }

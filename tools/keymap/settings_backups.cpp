@@ -69,7 +69,8 @@ bool KeepBackup(const SettingsFolder& folder, const std::string& bytes)
         }
     }
     std::filesystem::create_directories(folder.UserFile().parent_path(), failure);
-    return !failure && WriteFileBytes(BackupFile(folder, 1), bytes);
+    // The backup holds the user's settings: it is as private as their file.
+    return !failure && WriteFileBytes(BackupFile(folder, 1), bytes, folder.UserFile());
 }
 
 void ForgetOldestBackup(const SettingsFolder& folder)

@@ -16,20 +16,6 @@ std::filesystem::path LockFileOf(const std::filesystem::path& file)
     return lock;
 }
 
-// The file that a write replaces: the store writes through a symbolic link,
-// and so must the put-back, or the link would become a file of its own.
-std::filesystem::path WrittenFile(const std::filesystem::path& file)
-{
-    std::error_code failure;
-    if (std::filesystem::is_symlink(file, failure)) {
-        const std::filesystem::path target = std::filesystem::canonical(file, failure);
-        if (!failure) {
-            return target;
-        }
-    }
-    return file;
-}
-
 }  // namespace
 
 UserFileKeeper::UserFileKeeper(const SettingsFolder& folder) : m_file(folder.UserFile()) {}
@@ -69,7 +55,7 @@ bool UserFileKeeper::PutBack(std::string& error)
         return true;
     }
     std::error_code failure;
-    if (m_bytes ? WriteFileBytes(WrittenFile(m_file), *m_bytes)
+    if (m_bytes ? WriteFileBytes(m_file, *m_bytes)
                 : !m_existed && (std::filesystem::remove(m_file, failure) || !std::filesystem::exists(m_file, failure))) {
         return true;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "tests/refhost/settings/settings_store_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -11,6 +12,16 @@ namespace {
 
 using kmtest::ToWide;
 using refhost::WideString;
+
+// The names of a folder's entries, links and hidden files included.
+std::set<std::filesystem::path> NamesIn(const std::filesystem::path& folder)
+{
+    std::set<std::filesystem::path> names;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename());
+    }
+    return names;
+}
 
 TEST(FileSystemTest, ReplacementIsWholeAndGetsANewStamp)
 {
@@ -24,7 +35,7 @@ TEST(FileSystemTest, ReplacementIsWholeAndGetsANewStamp)
     EXPECT_EQ(std::string("sec\0nd", 6), refhost::ReadWholeFile(path));
     EXPECT_EQ(std::string("sec\0nd", 6), kmtest::ReadFileBytes(temp.Path() / u8"f\u00E4.ini")) << "the wide path names that file";
     EXPECT_NE(first, refhost::GetFileStamp(path));
-    EXPECT_FALSE(std::filesystem::exists(refhost::TemporaryPathFor(path)));
+    EXPECT_EQ(NamesIn(temp.Path()), std::set<std::filesystem::path>{u8"f\u00E4.ini"}) << "no temporary file is left";
 }
 
 TEST(FileSystemTest, FailedReplacementLeavesNoTemporaryFile)
@@ -33,9 +44,33 @@ TEST(FileSystemTest, FailedReplacementLeavesNoTemporaryFile)
     const WideString folderInTheWay = ToWide(temp.Path() / "Settings.ini");
     std::filesystem::create_directories(temp.Path() / "Settings.ini" / "inside");
     EXPECT_FALSE(refhost::ReplaceFileAtomically(folderInTheWay, "new"));
-    EXPECT_FALSE(std::filesystem::exists(refhost::TemporaryPathFor(folderInTheWay)));
+    EXPECT_EQ(NamesIn(temp.Path()), std::set<std::filesystem::path>{"Settings.ini"});
     EXPECT_TRUE(std::filesystem::is_directory(temp.Path() / "Settings.ini" / "inside"));
     EXPECT_FALSE(refhost::ReplaceFileAtomically(ToWide(temp.Path() / "missing" / "f.ini"), "x"));
+}
+
+// The temporary file is a hidden one beside the file, in the same folder
+// whichever separator names it, and another token gives another name.
+TEST(FileSystemTest, TemporaryNamesAreHiddenBesideTheFileAndDifferByToken)
+{
+    struct Case {
+        WideString path;
+        WideString folderPart;  // what the temporary path starts with
+    };
+    const Case cases[] = {
+        {TEXT("/u/Settings/Settings.ini"), TEXT("/u/Settings/.Settings.ini.")},
+        {TEXT("C:\\u\\Settings.ini"), TEXT("C:\\u\\.Settings.ini.")},
+        {TEXT("a/b\\keys.json"), TEXT("a/b\\.keys.json.")},
+        {TEXT("keys.json"), TEXT(".keys.json.")},
+    };
+    for (const Case& c : cases) {
+        const WideString first = refhost::TemporaryPathFor(c.path, 1);
+        EXPECT_EQ(first.substr(0, c.folderPart.size()), c.folderPart);
+        EXPECT_EQ(first.size(), c.folderPart.size() + 12);
+        EXPECT_NE(first, refhost::TemporaryPathFor(c.path, 2));
+        EXPECT_NE(first, refhost::TemporaryPathFor(c.path, 1ull << 60)) << "every part of the token counts";
+    }
+    EXPECT_NE(refhost::UnpredictableToken(), refhost::UnpredictableToken());
 }
 
 TEST(FileSystemTest, MissingFileHasNoStampAndNoContent)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "refhost/file_system.h"
+#include "refhost/reference_host.h"
 #include "tests/refhost/settings/settings_store_fixture.h"
 
 namespace {
@@ -94,28 +95,39 @@ TEST_F(SettingsStoreTest, HandEditedFileIsReadAfresh)
     EXPECT_EQ(std::nullopt, ReadNumber(kUser, TEXT("S"), TEXT("N")));
 }
 
-TEST_F(SettingsStoreTest, LeftoverTemporaryFileIsIgnoredAndCleanedUp)
+// A temporary file left by a writer that was killed, at the fixed name of
+// earlier versions or at one of the names of today, is never read, and the
+// next save neither reuses nor needs it.
+TEST_F(SettingsStoreTest, LeftoverTemporaryFileIsIgnored)
 {
     ASSERT_EQ(1, WriteNumber(kUser, TEXT("S"), TEXT("N"), 1));
-    const std::filesystem::path leftover = kmtest::ToWide(UserFile()) + TEXT(".tmp");
-    WriteBytes(leftover, "[S]\r\nN_DW=99\r\nhalf a fi");
+    const std::vector<std::filesystem::path> leftovers = {
+        kmtest::ToWide(UserFile()) + TEXT(".tmp"),
+        refhost::TemporaryPathFor(kmtest::ToWide(UserFile()), 12345),
+    };
+    for (const std::filesystem::path& leftover : leftovers) {
+        WriteBytes(leftover, "[S]\r\nN_DW=99\r\nhalf a fi");
+    }
     EXPECT_EQ(std::optional<DWORD>(1), ReadNumber(kUser, TEXT("S"), TEXT("N")));
     EXPECT_EQ(1, WriteNumber(kUser, TEXT("S"), TEXT("M"), 2));
-    EXPECT_FALSE(std::filesystem::exists(leftover));
     EXPECT_EQ("[S]\r\nN_DW=1\r\nM_DW=2\r\n", ReadBytes(UserFile()));
+    for (const std::filesystem::path& leftover : leftovers) {
+        EXPECT_EQ("[S]\r\nN_DW=99\r\nhalf a fi", ReadBytes(leftover)) << "a save writes only a new file of its own";
+    }
 }
 
 TEST_F(SettingsStoreTest, FailedWriteReportsFailureAndKeepsTheOldFile)
 {
     ASSERT_EQ(1, WriteNumber(kUser, TEXT("S"), TEXT("N"), 1));
     const std::string before = ReadBytes(UserFile());
-    const std::filesystem::path temporary = kmtest::ToWide(UserFile()) + TEXT(".tmp");
-    WriteBytes(temporary / "blocker", "the temporary file cannot be created");
+    // The file layer refuses every replacement, as a full disk would.
+    RefHost_SetFileFaultHook([](void*, RefHostFileCall call, const WCHAR*) { return call == REFHOST_FILE_REPLACE ? FALSE : TRUE; },
+                             nullptr);
     EXPECT_EQ(0, WriteNumber(kUser, TEXT("S"), TEXT("N"), 2));
     EXPECT_EQ(0, CSiteManager::DeleteSetting(kUser, nullptr, TEXT("S"), TEXT("N"), 0));
+    RefHost_SetFileFaultHook(nullptr, nullptr);
     EXPECT_EQ(before, ReadBytes(UserFile()));
     EXPECT_EQ(std::optional<DWORD>(1), ReadNumber(kUser, TEXT("S"), TEXT("N")));
-    std::filesystem::remove_all(temporary);
 
     // A settings file that cannot be read is never replaced by one without its values.
     std::filesystem::remove(UserFile());

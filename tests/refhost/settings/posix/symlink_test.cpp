@@ -62,8 +62,11 @@ TEST_F(SettingsStoreTest, SaveWritesThroughASymbolicLinkAndKeepsIt)
             EXPECT_EQ(resolve(link.target), fs::read_symlink(links / link.at));
         }
         EXPECT_EQ(std::optional<DWORD>(2), ReadNumber(kUser, TEXT("S"), TEXT("N")));
-        EXPECT_FALSE(fs::exists(kmtest::ToWide(finalFile) + TEXT(".tmp")));
-        EXPECT_FALSE(fs::exists(kmtest::ToWide(UserFile()) + TEXT(".tmp")));
+        for (const fs::path& folder : {finalFile.parent_path(), links}) {
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+                EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path() << " is left behind";
+            }
+        }
         EXPECT_TRUE(fs::exists(LockFileOf(kUser))) << "the lock file stays beside the link";
         if (fs::weakly_canonical(finalFile).parent_path() != fs::weakly_canonical(links)) {
             EXPECT_FALSE(fs::exists(kmtest::ToWide(finalFile) + TEXT(".lock")));
@@ -80,8 +83,9 @@ TEST_F(SettingsStoreTest, SaveThroughALoopOfLinksFailsAndKeepsThem)
     EXPECT_EQ(0, WriteNumber(kUser, TEXT("S"), TEXT("N"), 2));
     EXPECT_TRUE(fs::is_symlink(links / "Settings.ini"));
     EXPECT_TRUE(fs::is_symlink(links / "loop.ini"));
-    EXPECT_FALSE(fs::exists(links / "Settings.ini.tmp"));
-    EXPECT_FALSE(fs::exists(links / "loop.ini.tmp"));
+    for (const fs::directory_entry& entry : fs::directory_iterator(links)) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path() << " is left behind";
+    }
 }
 
 }  // namespace

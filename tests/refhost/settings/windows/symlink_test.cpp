@@ -56,7 +56,9 @@ TEST_F(SettingsStoreTest, SaveWritesThroughASymbolicLinkAndKeepsIt)
     EXPECT_TRUE(IsLink(UserFile())) << "the link was replaced";
     EXPECT_TRUE(IsLink(UserFolder() / "chain" / "hop.ini")) << "the link was replaced";
     EXPECT_EQ(std::optional<DWORD>(2), ReadNumber(kUser, TEXT("S"), TEXT("N")));
-    EXPECT_FALSE(fs::exists(UserFolder() / "chain" / "real.ini.tmp"));
+    for (const fs::directory_entry& entry : fs::directory_iterator(UserFolder() / "chain")) {
+        EXPECT_NE(entry.path().filename().wstring().front(), L'.') << entry.path() << " is left behind";
+    }
     EXPECT_TRUE(fs::exists(LockFileOf(kUser))) << "the lock file stays beside the link";
 }
 
