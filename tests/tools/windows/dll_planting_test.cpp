@@ -11,6 +11,7 @@
 
 #include "platform/win32.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/start_retry.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -77,22 +78,18 @@ Outcome RunIn(const fs::path& program, const std::vector<std::wstring>& argument
     startup.hStdOutput = err;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    bool started = false;
-    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-        started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                 folder.c_str(), &startup, &process) != 0;
-        if (!started && GetLastError() != ERROR_INTERNAL_ERROR) {
-            break;
-        }
-        if (!started) {
-            Sleep(200);
-        }
-    }
-    const DWORD startError = GetLastError();
+    const kmtest::StartOutcome outcome = kmtest::StartRetrying(
+        [&]() -> unsigned long {
+            return CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
+                                  &startup, &process)
+                       ? 0
+                       : GetLastError();
+        },
+        [] { Sleep(kmtest::kStartPauseMilliseconds); });
     CloseHandle(err);
     Outcome run;
-    if (!started) {
-        run.err = "cannot start " + program.string() + ": error " + std::to_string(startError);
+    if (outcome.error != 0) {
+        run.err = kmtest::StartFailure(program.string(), outcome);
         return run;
     }
     CloseHandle(process.hThread);
