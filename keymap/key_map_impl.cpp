@@ -7,6 +7,7 @@
 #include "host/command_service.h"
 #include "host/settings_store.h"
 #include "host/utility_library.h"
+#include "settings/section_reader.h"
 #include "settings/settings_reader.h"
 
 namespace keymap {
@@ -52,11 +53,7 @@ std::optional<DWORD> StoredCount(const WideString& section, const WCHAR* valueNa
                                   SETTINGS_KIND_NUMBER, &count, sizeof(count), nullptr, 0) != 0) {
         return count;
     }
-    const DWORD error = GetLastError();
-    if (error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-        return 0;
-    }
-    return std::nullopt;
+    return settings::ReadFailedRatherThanAbsent(GetLastError()) ? std::nullopt : std::optional<DWORD>(0);
 }
 
 bool WriteCount(const WideString& section, const WCHAR* valueName, DWORD count)
@@ -74,12 +71,14 @@ bool WriteList(const WideString& section, const WCHAR* valueName, DWORD count, c
                                                     valueName, SETTINGS_KIND_TEXT) != 0;
 }
 
-}  // namespace
-
+// Whether a table saved with newCount entries over storedCount writes its
+// count before its list (see WriteStoredTable).
 bool CountGoesFirst(DWORD storedCount, DWORD newCount)
 {
     return newCount == 0 || (storedCount != 0 && newCount > storedCount);
 }
+
+}  // namespace
 
 bool WriteStoredTable(const WideString& section, const WCHAR* valueName, DWORD count, const WideString& list)
 {

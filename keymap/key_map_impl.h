@@ -55,10 +55,6 @@ WideString SectionName(const WCHAR* prefix, const WCHAR* keyMapName);
 // error as the last error; false when the table was not saved.
 bool WriteStoredTable(const WideString& section, const WCHAR* valueName, DWORD count, const WideString& list);
 
-// Whether a table saved with newCount entries over storedCount writes its
-// count before its list (see WriteStoredTable).
-bool CountGoesFirst(DWORD storedCount, DWORD newCount);
-
 // The last step of every key map's dispatch. For a command other than 0: asks
 // whether it is checked, fires it in module with the toggle value 0 when
 // checked and 1 when not, and the record. Returns cmd; 0 fires nothing.
@@ -294,11 +290,13 @@ private:
                                   const WideString& factorySection, UINT modifier, Table& table)
     {
         const unsigned userFailures = user.Failures();
-        if (LoadFrom(user, modifier, table) != 0 || user.Failures() != userFailures) {
-            return user.Failures() == userFailures
-                       ? nullptr
-                       : TEXT("Load Key Map [%s] %s: the user's table could not be read; it keeps what it held ")
-                             TEXT("and is not saved until it loads\r\n");
+        const int loaded = LoadFrom(user, modifier, table);
+        if (user.Failures() != userFailures) {
+            return TEXT("Load Key Map [%s] %s: the user's table could not be read; it keeps what it held and is not ")
+                TEXT("saved until it loads\r\n");
+        }
+        if (loaded != 0) {
+            return nullptr;
         }
         if (!factory) {
             factory.emplace(SETTINGS_SCOPE_ALL_USERS, factorySection.c_str());

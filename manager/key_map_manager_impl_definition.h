@@ -361,16 +361,15 @@ void CKeyMapManagerImpl<Family>::SaveKeyMaps(const WCHAR* pszModule)
     // A lock that another program keeps would cost each key map the store's
     // whole wait: after the first timeout the rest fail at once, unsaved.
     DWORD firstError = ERROR_SUCCESS;
-    detail::ForNamedOrAll(s_list, pszModule, [&firstError](CBaseKeyMap& keyMap) {
-        if (firstError == ERROR_TIMEOUT) {
+    bool timedOut = false;
+    detail::ForNamedOrAll(s_list, pszModule, [&](CBaseKeyMap& keyMap) {
+        if (timedOut) {
             return;
         }
         keyMap.SaveKeyMap();
         const DWORD error = GetLastError();
         firstError = firstError != ERROR_SUCCESS ? firstError : error;
-        if (error == ERROR_TIMEOUT) {
-            firstError = ERROR_TIMEOUT;
-        }
+        timedOut = error == ERROR_TIMEOUT;
     });
     SetLastError(firstError);
 }

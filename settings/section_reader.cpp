@@ -17,14 +17,13 @@ namespace {
 // Store flags and location of every key map read; both are the store's alone.
 constexpr DWORD kReadFlags = 0xFC00;
 
-// Whether a read that gave 0 failed, by the last error the store left.
-bool FailedRatherThanAbsent(DWORD error) noexcept
+}  // namespace
+
+bool ReadFailedRatherThanAbsent(DWORD error) noexcept
 {
     return error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
-           error != ERROR_INVALID_PARAMETER;  // a name the store cannot hold names no value
+           error != ERROR_INVALID_PARAMETER;
 }
-
-}  // namespace
 
 bool SectionReader::ReadStored(const WCHAR* valueName, DWORD kind, void* buffer, DWORD size) noexcept
 {
@@ -32,7 +31,7 @@ bool SectionReader::ReadStored(const WCHAR* valueName, DWORD kind, void* buffer,
     if (XReadSetting(m_scope, kReadFlags, nullptr, m_section, valueName, kind, buffer, size) != 0) {
         return true;
     }
-    if (FailedRatherThanAbsent(GetLastError())) {
+    if (ReadFailedRatherThanAbsent(GetLastError())) {
         ++m_failures;
     }
     return false;

@@ -17,6 +17,11 @@
 
 namespace settings {
 
+// Whether a store read that gave 0 failed, by the last error the store left,
+// rather than found nothing: no value, no file, or a name the store cannot
+// hold. A store that leaves the last error clear is taken at its word.
+bool ReadFailedRatherThanAbsent(DWORD error) noexcept;
+
 class SectionReader {
 public:
     // section must outlive the reader. Loads the scope's cached file when the

@@ -178,16 +178,21 @@ int OpenWatched(const char* path, int fd)
 
 extern "C" {
 
+static int OpenPathWatched(const char* symbol, const char* path, int flags, mode_t mode)
+{
+    if (IsWatchedPath(path) && Faulty(kOpen)) {
+        return -1;
+    }
+    return OpenWatched(path, Next<int (*)(const char*, int, ...)>(symbol)(path, flags, mode));
+}
+
 int open(const char* path, int flags, ...)
 {
     va_list arguments;
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    if (IsWatchedPath(path) && Faulty(kOpen)) {
-        return -1;
-    }
-    return OpenWatched(path, Next<int (*)(const char*, int, ...)>("open")(path, flags, mode));
+    return OpenPathWatched("open", path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...)
@@ -196,10 +201,7 @@ int open64(const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    if (IsWatchedPath(path) && Faulty(kOpen)) {
-        return -1;
-    }
-    return OpenWatched(path, Next<int (*)(const char*, int, ...)>("open64")(path, flags, mode));
+    return OpenPathWatched("open64", path, flags, mode);
 }
 
 // Paths relative to a folder descriptor other than the working folder are
