@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -60,6 +61,43 @@ TEST_F(SettingsStoreTest, SaveWritesThroughASymbolicLinkAndKeepsIt)
         EXPECT_NE(entry.path().filename().wstring().front(), L'.') << entry.path() << " is left behind";
     }
     EXPECT_TRUE(fs::exists(LockFileOf(kUser))) << "the lock file stays beside the link";
+}
+
+// Another user of a shared folder may leave entries at the names a writer
+// might take for its temporary file; a save passes them by and never writes
+// through one. Links where the system makes them, else plain files.
+TEST_F(SettingsStoreTest, SavePassesByEntriesPlantedAtTemporaryNames)
+{
+    const fs::path folder = UserFile().parent_path();
+    fs::create_directories(folder);
+    const fs::path victim = UserFolder() / "victim.txt";
+    WriteBytes(victim, "the victim's own");
+    const WideString planted[] = {TEXT("Settings.ini.tmp"), TEXT(".Settings.ini.tmp"), TEXT("Settings.ini~")};
+    const std::string noLinks = MakeLink(folder / planted[0], victim.wstring());
+    for (const WideString& name : planted) {
+        if (!noLinks.empty()) {
+            fs::remove(folder / name);
+            WriteBytes(folder / name, "planted");
+        } else if (name != planted[0]) {
+            ASSERT_EQ("", MakeLink(folder / name, victim.wstring()));
+        }
+    }
+
+    for (DWORD value = 1; value <= 3; ++value) {
+        ASSERT_EQ(1, WriteNumber(kUser, TEXT("S"), TEXT("N"), value));
+    }
+    EXPECT_EQ(std::optional<DWORD>(3), ReadNumber(kUser, TEXT("S"), TEXT("N")));
+    EXPECT_EQ("the victim's own", ReadBytes(victim));
+    for (const WideString& name : planted) {
+        if (noLinks.empty()) {
+            EXPECT_TRUE(IsLink(folder / name)) << fs::path(name) << " was replaced";
+        } else {
+            EXPECT_EQ("planted", ReadBytes(folder / name)) << fs::path(name) << " was written";
+        }
+    }
+    if (!noLinks.empty()) {
+        std::cout << "[ NOTE     ] planted files, not links: " << noLinks << "\n";
+    }
 }
 
 }  // namespace
