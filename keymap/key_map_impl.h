@@ -93,13 +93,8 @@ public:
 
     ~CKeyMapImpl() override = default;
 
-    void CreateTables() override
-    {
-        m_arTables.reserve(kModifierCount);
-        for (UINT modifier = 0; modifier < kModifierCount; ++modifier) {
-            m_arTables.push_back(std::make_unique<Table>());
-        }
-    }
+    // The tables are members, empty from the start: nothing to allocate.
+    void CreateTables() override {}
 
     void RestoreFactorySettings() override
     {
@@ -172,8 +167,8 @@ public:
 
     void RemoveAll() override
     {
-        for (auto& table : m_arTables) {
-            table->RemoveAll();
+        for (Table& table : m_tables) {
+            table.RemoveAll();
         }
     }
 
@@ -247,7 +242,7 @@ public:
     }
 
 protected:
-    Table& TableAt(UINT modifier) { return static_cast<Table&>(*m_arTables[modifier]); }
+    Table& TableAt(UINT modifier) { return m_tables[modifier]; }
 
 private:
     // Hands each modifier index, with a function that loads that table into
@@ -401,6 +396,10 @@ private:
     // The name a module key map fires its commands in, kept alive by each
     // dispatch for as long as the host's command runs.
     SharedName m_firedName;
+
+    // Element i is the table of modifier index i, held here so that a
+    // dispatch reaches it from the key map without another pointer.
+    std::array<Table, kModifierCount> m_tables;
 
     // Tables whose load failed to read the user's stored values; set and
     // cleared by each LoadKeyMap, cleared by RestoreFactorySettings.
