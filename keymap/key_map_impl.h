@@ -153,14 +153,14 @@ public:
         const auto key = static_cast<UINT>(pInfo->wParam);
         if constexpr (Value::kNamesOwner) {
             WCHAR owner[KM_MODULE_NAME_CAPACITY] = {};
-            const UINT cmd = GetCmdFromVKeyCode(modifier, key, owner, KM_MODULE_NAME_CAPACITY);
+            const UINT cmd = LookUp(modifier, key, owner, KM_MODULE_NAME_CAPACITY);
             return FireCommand(owner, cmd, *pInfo);
         } else {
             // The host's command may unregister this module, which deletes this
             // key map: the name handed to it must outlive the call, and a
             // copy shared since registration does without allocating here.
             const SharedName name = m_firedName;
-            const UINT cmd = GetCmdFromVKeyCode(modifier, key, nullptr, 0);
+            const UINT cmd = LookUp(modifier, key, nullptr, 0);
             return FireCommand(name.c_str(), cmd, *pInfo);
         }
     }
@@ -190,11 +190,7 @@ public:
 
     UINT GetCmdFromVKeyCode(UINT nModifier, UINT nKeyCode, WCHAR* pszModule, UINT nLength) override
     {
-        if (nModifier >= kModifierCount) {
-            return 0;
-        }
-        const Stored* found = TableAt(nModifier).Find(nKeyCode & Family::kLookupMask);
-        return Value::Lookup(found, m_strName, pszModule, nLength);
+        return LookUp(nModifier, nKeyCode, pszModule, nLength);
     }
 
     int RemoveCmdAtVKey(UINT nModifier, UINT nKeyCode) override
@@ -245,6 +241,16 @@ protected:
     Table& TableAt(UINT modifier) { return m_tables[modifier]; }
 
 private:
+    // GetCmdFromVKeyCode without the virtual call, for the dispatch.
+    UINT LookUp(UINT nModifier, UINT nKeyCode, WCHAR* pszModule, UINT nLength) const noexcept
+    {
+        if (nModifier >= kModifierCount) {
+            return 0;
+        }
+        const Stored* found = m_tables[nModifier].Find(nKeyCode & Family::kLookupMask);
+        return Value::Lookup(found, m_strName, pszModule, nLength);
+    }
+
     // Hands each modifier index, with a function that loads that table into
     // a given table and tells whether its stored values could be read, to
     // place. Records and traces the tables that could not be read.

@@ -2,11 +2,12 @@
 // host's command may unregister the module, deleting its key map, while the
 // name it was handed must stay valid until the call returns. Made once at
 // registration, count and characters in one block; holding it costs a count,
-// no allocation.
+// no allocation. Like the list of key maps that it belongs to, a name is used
+// by one thread at a time, so the count is a plain one: a locked count cost a
+// dispatch a fifth of its time.
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <new>
 
@@ -21,12 +22,12 @@ public:
 
     SharedName(const SharedName& other) noexcept : m_block(other.m_block)
     {
-        m_block->holders.fetch_add(1, std::memory_order_relaxed);
+        ++m_block->holders;
     }
     SharedName& operator=(const SharedName&) = delete;
     ~SharedName()
     {
-        if (m_block->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (--m_block->holders == 0) {
             Block::Free(m_block);
         }
     }
@@ -36,12 +37,12 @@ public:
 private:
     // The count, then the terminated characters right after it.
     struct Block {
-        std::atomic<unsigned> holders;
+        unsigned holders;
 
         static Block* Make(WideView text)
         {
             void* const memory = ::operator new(sizeof(Block) + (text.size() + 1) * sizeof(WCHAR));
-            Block* const block = ::new (memory) Block{{1}};
+            Block* const block = ::new (memory) Block{1};
             WCHAR* const chars = ::new (static_cast<void*>(block + 1)) WCHAR[text.size() + 1];
             *std::copy(text.begin(), text.end(), chars) = WCHAR(0);
             return block;

@@ -1,6 +1,7 @@
 #include "manager/key_map_list.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace manager {
 
@@ -50,40 +51,38 @@ namespace {
 // which pick the place.
 constexpr std::uint64_t Finish(std::uint64_t hash) noexcept
 {
-    hash ^= hash >> 33;
+    hash ^= hash >> 32;
     hash *= 0xFF51AFD7ED558CCDull;
-    hash ^= hash >> 33;
-    hash *= 0xC4CEB9FE1A85EC53ull;
-    hash ^= hash >> 33;
+    hash ^= hash >> 32;
     return hash;
 }
 
 }  // namespace
 
-// One pass over the name gives its length and its hash, four 16-bit
-// characters to a multiplication; nothing past the terminator is read.
+// The length first, then the hash four 16-bit characters to a
+// multiplication; nothing past the terminator is read.
 CKeyMapList::NameKey CKeyMapList::KeyOf(const WCHAR* name) noexcept
 {
-    std::uint64_t hash = 0x9E3779B97F4A7C15ull;
     std::size_t length = 0;
-    for (;;) {
-        std::uint64_t word = 0;
-        unsigned taken = 0;
-        while (taken < 4 && name[length] != 0) {
-            word |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(name[length])) << (16 * taken);
-            ++taken;
-            ++length;
-        }
-        if (taken == 0) {
-            break;
-        }
+    while (name[length] != 0) {
+        ++length;
+    }
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
+    std::size_t at = 0;
+    for (; at + 4 <= length; at += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, name + at, sizeof word);
         hash = (hash ^ word) * 0x9FB21C651E98DF25ull;
         hash ^= hash >> 29;
-        if (taken < 4) {
-            break;
-        }
     }
-    return {Finish(hash ^ length), length};
+    if (at < length) {
+        std::uint64_t word = 0;
+        for (unsigned shift = 0; at < length; ++at, shift += 16) {
+            word |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(name[at])) << shift;
+        }
+        hash = (hash ^ word) * 0x9FB21C651E98DF25ull;
+    }
+    return {Finish(hash), length};
 }
 
 bool CKeyMapList::Holds(const Place& place, Name name, std::uint64_t hash) noexcept
