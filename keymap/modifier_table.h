@@ -8,8 +8,8 @@
 // place and keeps its position.
 //
 // A table of up to 64 assignments keeps them in one block in iteration
-// order, key code and value only, found by a binary search for the bucket
-// and a scan of its few keys: no chain links, no heads, and a table loaded
+// order, key code and value only, found by a scan of the block: no chain
+// links, no heads, and a table loaded
 // from a stored list costs one allocation (Reserve). A larger table turns into
 // chains by index in one block with an index from key code to slot, so that
 // filling a full table stays linear; it keeps that form until RemoveAll.
@@ -147,10 +147,12 @@ private:
         return low;
     }
 
+    // A straight scan: a key code stands at most once, and a few dozen
+    // compares in one or two cache lines beat a search whose every step is
+    // a guess.
     std::size_t FlatPlaceOf(DWORD key) const noexcept
     {
-        const std::size_t bucket = BucketOf(key);
-        for (std::size_t at = BucketStart(bucket); at < m_flat.size() && BucketOf(m_flat[at].key) == bucket; ++at) {
+        for (std::size_t at = 0; at < m_flat.size(); ++at) {
             if (m_flat[at].key == key) {
                 return at;
             }

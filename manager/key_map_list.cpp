@@ -61,7 +61,7 @@ constexpr std::uint64_t Finish(std::uint64_t hash) noexcept
 
 // The length first, then the hash four 16-bit characters to a
 // multiplication; nothing past the terminator is read.
-CKeyMapList::NameKey CKeyMapList::KeyOf(const WCHAR* name) noexcept
+inline CKeyMapList::NameKey CKeyMapList::KeyOf(const WCHAR* name) noexcept
 {
     std::size_t length = 0;
     while (name[length] != 0) {
@@ -85,7 +85,7 @@ CKeyMapList::NameKey CKeyMapList::KeyOf(const WCHAR* name) noexcept
     return {Finish(hash), length};
 }
 
-bool CKeyMapList::Holds(const Place& place, Name name, std::uint64_t hash) noexcept
+inline bool CKeyMapList::Holds(const Place& place, Name name, std::uint64_t hash) noexcept
 {
     if (place.first == nullptr || place.hash != hash || place.length != name.size()) {
         return false;
@@ -95,7 +95,7 @@ bool CKeyMapList::Holds(const Place& place, Name name, std::uint64_t hash) noexc
 }
 
 // The place that holds name, or the empty place where it would go.
-std::size_t CKeyMapList::PlaceIndexOf(Name name, std::uint64_t hash) const noexcept
+inline std::size_t CKeyMapList::PlaceIndexOf(Name name, std::uint64_t hash) const noexcept
 {
     const std::size_t mask = m_placeCount - 1;
     std::size_t at = static_cast<std::size_t>(hash) & mask;
@@ -105,7 +105,7 @@ std::size_t CKeyMapList::PlaceIndexOf(Name name, std::uint64_t hash) const noexc
     return at;
 }
 
-const CKeyMapList::Place* CKeyMapList::PlaceOf(const WCHAR* name) const noexcept
+inline const CKeyMapList::Place* CKeyMapList::PlaceOf(const WCHAR* name) const noexcept
 {
     if (name == nullptr || m_placeCount == 0) {
         return nullptr;
