@@ -81,7 +81,7 @@ public:
     // The arguments of the manager's RegisterModule, in its order; null texts
     // count as empty. Throws std::bad_alloc when memory runs out.
     CKeyMapImpl(UINT nID, HINSTANCE hInstance, const WCHAR* pszName, const WCHAR* pszTitle, DWORD dwFlags)
-        : m_firedName(CopyText(pszName))
+        : m_firedName(pszName != nullptr ? WideView(pszName) : WideView())
     {
         m_nID = nID;
         m_hInstance = hInstance;
