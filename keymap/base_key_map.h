@@ -1,6 +1,6 @@
 // The abstract base of every key map: its identity as given at registration
-// and the operations through which the managers use
-// any key map without knowing its class.
+// and the operations through which the managers use any key map without
+// knowing its class.
 //
 // The virtual slots lie in this order: destructor, CreateTables,
 // RestoreFactorySettings, LoadKeyMap, SaveKeyMap, DispatchKey, RemoveAll,
