@@ -1,6 +1,6 @@
-// The abstract base of every key map: its identity as given at registration,
-// its eight modifier tables and the operations through which the managers use
-// any key map without knowing its class.
+// The abstract base of every key map: its identity as given at registration
+// and the operations through which the managers use any key map without
+// knowing its class.
 //
 // The virtual slots lie in this order: destructor, CreateTables,
 // RestoreFactorySettings, LoadKeyMap, SaveKeyMap, DispatchKey, RemoveAll,
@@ -9,10 +9,7 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <vector>
 
-#include "keymap/modifier_table.h"
 #include "keymap/wide_text.h"
 #include "platform/win32.h"
 
@@ -50,8 +47,8 @@ public:
     CBaseKeyMap(const CBaseKeyMap&) = delete;
     CBaseKeyMap& operator=(const CBaseKeyMap&) = delete;
 
-    // Creates the eight empty tables, in modifier index order. Called once, by
-    // the constructor of the concrete class.
+    // Readies the eight empty tables, in modifier index order; the concrete
+    // class holds them. Called once, by the constructor of the concrete class.
     virtual void CreateTables() = 0;
 
     // Empties every table and fills it from the factory section.
@@ -105,6 +102,4 @@ protected:
     DWORD m_dwFlags = 0;            // registration flags; never read by the key map
     UINT m_nID = 0;                 // registration identifier; never read by the key map
     HINSTANCE m_hInstance = nullptr;
-    // Element i is the table of modifier index i, created by CreateTables.
-    std::vector<std::unique_ptr<keymap::CModifierTableBase>> m_arTables;
 };

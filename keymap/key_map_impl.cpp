@@ -20,7 +20,13 @@ constexpr const WCHAR* kLocation = nullptr;  // the store's alone
 
 WideString SectionName(const WCHAR* prefix, const WCHAR* keyMapName)
 {
-    return CopyText(prefix) + CopyText(keyMapName);
+    // One allocation: every key map's load makes two of these.
+    const WideView head = prefix != nullptr ? WideView(prefix) : WideView();
+    const WideView tail = keyMapName != nullptr ? WideView(keyMapName) : WideView();
+    WideString section;
+    section.reserve(head.size() + tail.size());
+    section.append(head).append(tail);
+    return section;
 }
 
 namespace {

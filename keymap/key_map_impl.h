@@ -81,7 +81,7 @@ public:
     // The arguments of the manager's RegisterModule, in its order; null texts
     // count as empty. Throws std::bad_alloc when memory runs out.
     CKeyMapImpl(UINT nID, HINSTANCE hInstance, const WCHAR* pszName, const WCHAR* pszTitle, DWORD dwFlags)
-        : m_firedName(CopyText(pszName))
+        : m_firedName(pszName != nullptr ? WideView(pszName) : WideView())
     {
         m_nID = nID;
         m_hInstance = hInstance;
@@ -93,13 +93,8 @@ public:
 
     ~CKeyMapImpl() override = default;
 
-    void CreateTables() override
-    {
-        m_arTables.reserve(kModifierCount);
-        for (UINT modifier = 0; modifier < kModifierCount; ++modifier) {
-            m_arTables.push_back(std::make_unique<Table>());
-        }
-    }
+    // The tables are members, empty from the start: nothing to allocate.
+    void CreateTables() override {}
 
     void RestoreFactorySettings() override
     {
@@ -158,22 +153,22 @@ public:
         const auto key = static_cast<UINT>(pInfo->wParam);
         if constexpr (Value::kNamesOwner) {
             WCHAR owner[KM_MODULE_NAME_CAPACITY] = {};
-            const UINT cmd = GetCmdFromVKeyCode(modifier, key, owner, KM_MODULE_NAME_CAPACITY);
+            const UINT cmd = LookUp(modifier, key, owner, KM_MODULE_NAME_CAPACITY);
             return FireCommand(owner, cmd, *pInfo);
         } else {
             // The host's command may unregister this module, which deletes this
             // key map: the name handed to it must outlive the call, and a
             // copy shared since registration does without allocating here.
             const SharedName name = m_firedName;
-            const UINT cmd = GetCmdFromVKeyCode(modifier, key, nullptr, 0);
+            const UINT cmd = LookUp(modifier, key, nullptr, 0);
             return FireCommand(name.c_str(), cmd, *pInfo);
         }
     }
 
     void RemoveAll() override
     {
-        for (auto& table : m_arTables) {
-            table->RemoveAll();
+        for (Table& table : m_tables) {
+            table.RemoveAll();
         }
     }
 
@@ -195,11 +190,7 @@ public:
 
     UINT GetCmdFromVKeyCode(UINT nModifier, UINT nKeyCode, WCHAR* pszModule, UINT nLength) override
     {
-        if (nModifier >= kModifierCount) {
-            return 0;
-        }
-        const Stored* found = TableAt(nModifier).Find(nKeyCode & Family::kLookupMask);
-        return Value::Lookup(found, m_strName, pszModule, nLength);
+        return LookUp(nModifier, nKeyCode, pszModule, nLength);
     }
 
     int RemoveCmdAtVKey(UINT nModifier, UINT nKeyCode) override
@@ -247,9 +238,19 @@ public:
     }
 
 protected:
-    Table& TableAt(UINT modifier) { return static_cast<Table&>(*m_arTables[modifier]); }
+    Table& TableAt(UINT modifier) { return m_tables[modifier]; }
 
 private:
+    // GetCmdFromVKeyCode without the virtual call, for the dispatch.
+    UINT LookUp(UINT nModifier, UINT nKeyCode, WCHAR* pszModule, UINT nLength) const noexcept
+    {
+        if (nModifier >= kModifierCount) {
+            return 0;
+        }
+        const Stored* found = m_tables[nModifier].Find(nKeyCode & Family::kLookupMask);
+        return Value::Lookup(found, m_strName, pszModule, nLength);
+    }
+
     // Hands each modifier index, with a function that loads that table into
     // a given table and tells whether its stored values could be read, to
     // place. Records and traces the tables that could not be read.
@@ -401,6 +402,10 @@ private:
     // The name a module key map fires its commands in, kept alive by each
     // dispatch for as long as the host's command runs.
     SharedName m_firedName;
+
+    // Element i is the table of modifier index i, held here so that a
+    // dispatch reaches it from the key map without another pointer.
+    std::array<Table, kModifierCount> m_tables;
 
     // Tables whose load failed to read the user's stored values; set and
     // cleared by each LoadKeyMap, cleared by RestoreFactorySettings.

@@ -1,5 +1,8 @@
 #include "manager/key_map_list.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace manager {
 
 CKeyMapList::~CKeyMapList()
@@ -42,42 +45,161 @@ KeyMapPosition CKeyMapList::Link(KeyMapListEntry* previous, std::unique_ptr<CBas
     return linked;
 }
 
-std::size_t CKeyMapList::NameHash::operator()(Name name) const noexcept
+namespace {
+
+// The last step of the name's hash: every bit of it reaches the low bits,
+// which pick the place.
+constexpr std::uint64_t Finish(std::uint64_t hash) noexcept
 {
-    // FNV-1a over the 16-bit characters.
-    std::size_t hash = 14695981039346656037ull;
-    for (const WCHAR ch : name) {
-        hash = (hash ^ static_cast<std::size_t>(ch)) * 1099511628211ull;
-    }
+    hash ^= hash >> 32;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 32;
     return hash;
 }
 
-bool CKeyMapList::SameName(const WCHAR* a, const WCHAR* b) noexcept
+}  // namespace
+
+// The length first, then the hash four 16-bit characters to a
+// multiplication; nothing past the terminator is read.
+inline CKeyMapList::NameKey CKeyMapList::KeyOf(const WCHAR* name) noexcept
 {
-    while (*a != 0 && *a == *b) {
-        ++a;
-        ++b;
+    std::size_t length = 0;
+    while (name[length] != 0) {
+        ++length;
     }
-    return *a == *b;
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
+    std::size_t at = 0;
+    for (; at + 4 <= length; at += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, name + at, sizeof word);
+        hash = (hash ^ word) * 0x9FB21C651E98DF25ull;
+        hash ^= hash >> 29;
+    }
+    if (at < length) {
+        std::uint64_t word = 0;
+        for (unsigned shift = 0; at < length; ++at, shift += 16) {
+            word |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(name[at])) << shift;
+        }
+        hash = (hash ^ word) * 0x9FB21C651E98DF25ull;
+    }
+    return {Finish(hash), length};
+}
+
+inline bool CKeyMapList::Holds(const Place& place, Name name, std::uint64_t hash) noexcept
+{
+    if (place.first == nullptr || place.hash != hash || place.length != name.size()) {
+        return false;
+    }
+    return name.size() <= kInlineName ? Name(place.name, name.size()) == name
+                                      : Name(place.firstKeyMap->GetName()) == name;
+}
+
+// The place that holds name, or the empty place where it would go.
+inline std::size_t CKeyMapList::PlaceIndexOf(Name name, std::uint64_t hash) const noexcept
+{
+    const std::size_t mask = m_placeCount - 1;
+    std::size_t at = static_cast<std::size_t>(hash) & mask;
+    while (m_places[at].first != nullptr && !Holds(m_places[at], name, hash)) {
+        at = (at + 1) & mask;
+    }
+    return at;
+}
+
+inline const CKeyMapList::Place* CKeyMapList::PlaceOf(const WCHAR* name) const noexcept
+{
+    if (name == nullptr || m_placeCount == 0) {
+        return nullptr;
+    }
+    const NameKey key = KeyOf(name);
+    const Place& place = m_places[PlaceIndexOf(Name(name, key.length), key.hash)];
+    return place.first != nullptr ? &place : nullptr;
+}
+
+KeyMapPosition CKeyMapList::Find(const WCHAR* name) const noexcept
+{
+    const Place* const place = PlaceOf(name);
+    return place != nullptr ? place->first : nullptr;
+}
+
+CBaseKeyMap* CKeyMapList::FindKeyMap(const WCHAR* name) const noexcept
+{
+    const Place* const place = PlaceOf(name);
+    return place != nullptr ? place->firstKeyMap : nullptr;
+}
+
+// Throws std::bad_alloc, leaving the index as it was.
+void CKeyMapList::GrowIndexFor(std::size_t names)
+{
+    if (names * 2 <= m_placeCount) {
+        return;
+    }
+    std::size_t size = 64;
+    while (size < names * 2) {
+        size *= 2;
+    }
+    auto grown = std::make_unique<Place[]>(size);  // may throw: the old index stays
+    const std::size_t mask = size - 1;
+    for (std::size_t old = 0; old < m_placeCount; ++old) {
+        if (m_places[old].first == nullptr) {
+            continue;
+        }
+        std::size_t at = static_cast<std::size_t>(m_places[old].hash) & mask;
+        while (grown[at].first != nullptr) {
+            at = (at + 1) & mask;
+        }
+        grown[at] = m_places[old];
+    }
+    m_places = std::move(grown);
+    m_placeCount = size;
+}
+
+void CKeyMapList::SetFirst(Place& place, KeyMapListEntry* entry) noexcept
+{
+    place.first = entry;
+    place.firstKeyMap = entry != nullptr ? entry->keyMap.get() : nullptr;
+}
+
+// Empties the place at hole and moves later members of its probe run back,
+// so that no probe ends early at the hole.
+void CKeyMapList::ErasePlace(std::size_t hole) noexcept
+{
+    const std::size_t mask = m_placeCount - 1;
+    for (std::size_t at = (hole + 1) & mask; m_places[at].first != nullptr; at = (at + 1) & mask) {
+        const std::size_t home = static_cast<std::size_t>(m_places[at].hash) & mask;
+        // The member at "at" may fill the hole unless its home lies after the
+        // hole, up to "at", in the run's circular order.
+        const bool homeBetween = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
+        if (!homeBetween) {
+            m_places[hole] = m_places[at];
+            hole = at;
+        }
+    }
+    m_places[hole] = Place{};
 }
 
 // Called before the entry is linked, with its neighbours already set.
 void CKeyMapList::IndexLinked(KeyMapListEntry* entry)
 {
-    m_lastFound = nullptr;
-    if (!m_byName) {
-        m_byName = std::make_unique<NameIndex>();
-    }
-    const Name name(entry->keyMap->GetName());
-    auto found = m_byName->find(name);
-    if (found == m_byName->end()) {
-        m_byName->emplace(keymap::WideString(name), Named{entry, 1});
+    GrowIndexFor(m_namesUsed + 1);  // may throw: nothing is linked yet
+    const WCHAR* const text = entry->keyMap->GetName();
+    const NameKey key = KeyOf(text);
+    const Name name(text, key.length);
+    Place& place = m_places[PlaceIndexOf(name, key.hash)];
+    if (place.first == nullptr) {
+        place.hash = key.hash;
+        SetFirst(place, entry);
+        place.count = 1;
+        place.length = static_cast<std::uint32_t>(key.length);
+        if (key.length <= kInlineName) {
+            std::copy(name.begin(), name.end(), place.name);
+        }
+        ++m_namesUsed;
         return;
     }
     // A second entry of a name is rare: the walk that places it is too.
-    ++found->second.count;
-    if (Reaches(entry->next, found->second.first)) {
-        found->second.first = entry;
+    ++place.count;
+    if (Reaches(entry->next, place.first)) {
+        SetFirst(place, entry);
     }
 }
 
@@ -104,33 +226,23 @@ KeyMapListEntry* CKeyMapList::FirstNamedAfter(const KeyMapListEntry* entry, Name
 
 void CKeyMapList::UnindexRemoved(KeyMapListEntry* entry) noexcept
 {
-    m_lastFound = nullptr;
-    const Name name(entry->keyMap->GetName());
-    const auto found = m_byName->find(name);
-    if (found == m_byName->end()) {
+    if (m_placeCount == 0) {
         return;
     }
-    if (--found->second.count == 0) {
-        m_byName->erase(found);
-    } else if (found->second.first == entry) {
-        found->second.first = FirstNamedAfter(entry, name);
+    const WCHAR* const text = entry->keyMap->GetName();
+    const NameKey key = KeyOf(text);
+    const Name name(text, key.length);
+    const std::size_t at = PlaceIndexOf(name, key.hash);
+    Place& place = m_places[at];
+    if (place.first == nullptr) {
+        return;
     }
-}
-
-KeyMapPosition CKeyMapList::Find(const WCHAR* name) const noexcept
-{
-    if (name == nullptr || !m_byName) {
-        return nullptr;
+    if (--place.count == 0) {
+        ErasePlace(at);
+        --m_namesUsed;
+    } else if (place.first == entry) {
+        SetFirst(place, FirstNamedAfter(entry, name));
     }
-    if (m_lastFound != nullptr && SameName(name, m_lastFound->keyMap->GetName())) {
-        return m_lastFound;
-    }
-    const auto found = m_byName->find(Name(name));
-    if (found == m_byName->end()) {
-        return nullptr;
-    }
-    m_lastFound = found->second.first;
-    return m_lastFound;
 }
 
 KeyMapPosition CKeyMapList::Remove(KeyMapPosition position) noexcept

@@ -5,14 +5,16 @@
 // Finding a key map by name costs the same at every position and list
 // length: an index from name to the first entry of that name is kept in step
 // with every link and removal. A key map's name never changes while it is
-// listed.
+// listed. The index is one flat block, probed linearly; a place holds the
+// name's hash, the first entry and its key map, and a short name itself, so
+// that a lookup of a module that just got the focus touches one place and
+// then the key map.
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 
 #include "keymap/base_key_map.h"
 #include "platform/win32.h"
@@ -53,6 +55,9 @@ public:
     // The first entry, from the head, whose key map has exactly this name
     // (case-sensitive); null when there is none or the name is null.
     KeyMapPosition Find(const WCHAR* name) const noexcept;
+    // The key map of Find's entry, null for none: a dispatch reaches it
+    // without a stop at the entry.
+    CBaseKeyMap* FindKeyMap(const WCHAR* name) const noexcept;
 
     KeyMapPosition Head() const noexcept { return m_head; }
     static KeyMapPosition Next(KeyMapPosition position) noexcept { return position->next; }
@@ -69,37 +74,48 @@ public:
 
 private:
     using Name = std::basic_string_view<WCHAR>;
-    struct NameHash {
-        using is_transparent = void;  // finds by a view, so that a lookup copies no name
-        std::size_t operator()(Name name) const noexcept;
+    struct NameKey {
+        std::uint64_t hash;
+        std::size_t length;
     };
-    // The first entry of a name from the head, and how many entries bear it:
-    // several can (a derived manager may add a layer twice).
-    struct Named {
+    // Names up to this long are kept in their place of the index.
+    static constexpr std::size_t kInlineName = 16;
+    // One place of the index: empty while first is null. The first entry of
+    // a name from the head, and how many entries bear it: several can (a
+    // derived manager may add a layer twice).
+    struct alignas(64) Place {
+        std::uint64_t hash;
         KeyMapListEntry* first;
-        std::size_t count;
+        CBaseKeyMap* firstKeyMap;
+        std::uint32_t count;
+        std::uint32_t length;
+        WCHAR name[kInlineName];
     };
 
-    using NameIndex = std::unordered_map<keymap::WideString, Named, NameHash, std::equal_to<>>;
+    static NameKey KeyOf(const WCHAR* name) noexcept;
+    const Place* PlaceOf(const WCHAR* name) const noexcept;
+    std::size_t PlaceIndexOf(Name name, std::uint64_t hash) const noexcept;
+    static bool Holds(const Place& place, Name name, std::uint64_t hash) noexcept;
+    void GrowIndexFor(std::size_t names);
+    void SetFirst(Place& place, KeyMapListEntry* entry) noexcept;
+    void ErasePlace(std::size_t hole) noexcept;
 
     KeyMapPosition Link(KeyMapListEntry* previous, std::unique_ptr<CBaseKeyMap> keyMap);
     void IndexLinked(KeyMapListEntry* entry);
     void UnindexRemoved(KeyMapListEntry* entry) noexcept;
-    static bool SameName(const WCHAR* a, const WCHAR* b) noexcept;
     static bool Reaches(const KeyMapListEntry* from, const KeyMapListEntry* to) noexcept;
     KeyMapListEntry* FirstNamedAfter(const KeyMapListEntry* entry, Name name) const noexcept;
     void StepWalksPast(KeyMapPosition removed) noexcept;
 
     KeyMapListEntry* m_head = nullptr;
     KeyMapListEntry* m_tail = nullptr;
-    // The entry the last Find gave: a host dispatches key after key to the
-    // module that has the focus, and comparing one name beats hashing it.
-    // Forgotten on every change of the list.
-    mutable KeyMapListEntry* m_lastFound = nullptr;
     Walk* m_walks = nullptr;  // the walks in progress, innermost first
-    // Made with the first entry, so that
-    // the list itself is constant-initialised and ready before any start-up code.
-    std::unique_ptr<NameIndex> m_byName;
+    // Made with the first entry, so that the list itself is
+    // constant-initialised and ready before any start-up code. A power of
+    // two places, at most half of them used.
+    std::unique_ptr<Place[]> m_places;
+    std::size_t m_placeCount = 0;
+    std::size_t m_namesUsed = 0;
 };
 
 // A walk from head to tail that survives any change made while it is under

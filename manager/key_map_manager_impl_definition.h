@@ -271,11 +271,11 @@ UINT CKeyMapManagerImpl<Family>::DispatchVKey(const WCHAR* pszModule, UINT nMess
     // One record for the whole call: the bottom layer sees what the module's
     // key map may have made of the key.
     keymap::KeyDispatchInfo record = detail::KeyRecord(nMessage, nKey, lKeyData);
-    const KeyMapPosition position = s_list.Find(pszModule);
-    if (position == nullptr) {
+    CBaseKeyMap* const keyMap = s_list.FindKeyMap(pszModule);
+    if (keyMap == nullptr) {
         return 0;
     }
-    UINT cmd = CKeyMapList::KeyMapAt(position).DispatchKey(&record);
+    UINT cmd = keyMap->DispatchKey(&record);
     if (cmd == 0 && m_posBottomLayer != nullptr && m_bBottomLayerEnabled != FALSE) {
         cmd = CKeyMapList::KeyMapAt(m_posBottomLayer).DispatchKey(&record);
     }
@@ -317,11 +317,8 @@ template <class Family>
 UINT CKeyMapManagerImpl<Family>::GetCmdFromVKeyCode(const WCHAR* pszModule, UINT nModifier, UINT nKey,
                                                    WCHAR* pszBuffer, UINT nLength)
 {
-    const KeyMapPosition position = s_list.Find(pszModule);
-    if (position == nullptr) {
-        return 0;
-    }
-    return CKeyMapList::KeyMapAt(position).GetCmdFromVKeyCode(nModifier, nKey, pszBuffer, nLength);
+    CBaseKeyMap* const keyMap = s_list.FindKeyMap(pszModule);
+    return keyMap != nullptr ? keyMap->GetCmdFromVKeyCode(nModifier, nKey, pszBuffer, nLength) : 0;
 }
 
 template <class Family>

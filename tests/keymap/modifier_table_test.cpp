@@ -165,6 +165,7 @@ TEST(ModifierTableTest, StoresAndRemovalsKeepTheOrderOfTheNaiveChains)
         int steps;
     };
     const Run runs[] = {{"few keys, many replacements", 40, 2000},
+                        {"about the size at which it turns into chains", 90, 4000},
                         {"past the indexed size", 600, 6000},
                         {"codes that differ in their upper bits", 0, 3000}};
     std::mt19937 random(7u);

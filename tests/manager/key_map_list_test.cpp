@@ -73,6 +73,64 @@ TEST(KeyMapListTest, FindAnswersLikeAWalkFromTheHeadThroughEveryChange)
     EXPECT_EQ(list.Find(TEXT("A")), nullptr);
 }
 
+// The index is flat and probed: names crowd each other's places, the index
+// grows, removals move later places back, and names too long for a place are
+// compared through their key map. Find and FindKeyMap must still answer as
+// the walk does, also for names that differ only in their last character or
+// their length.
+TEST(KeyMapListTest, FindAnswersLikeAWalkWithManyAndLongNames)
+{
+    struct Run {
+        const char* what;
+        std::vector<WideString> names;
+    };
+    auto numbered = [](const std::string& stem, int count) {
+        std::vector<WideString> names;
+        for (int i = 0; i < count; ++i) {
+            names.push_back(kmtest::W(stem + std::to_string(i)));
+        }
+        return names;
+    };
+    std::vector<WideString> lengths;
+    for (std::size_t length = 1; length <= 40; ++length) {
+        lengths.push_back(WideString(length, WCHAR('m')));
+    }
+    const Run runs[] = {
+        {"many short names", numbered("Module", 300)},
+        {"names past the length kept in a place", numbered("AVeryLongModuleNameOf", 120)},
+        {"names that differ only in length", lengths},
+    };
+    std::mt19937 random(20270103u);
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        manager::CKeyMapList list;
+        for (int step = 0; step < 3000; ++step) {
+            const std::vector<manager::KeyMapPosition> positions = Positions(list);
+            const WideString& name = run.names[random() % run.names.size()];
+            const auto what = static_cast<unsigned>(random() % 10);
+            if (what < 3) {
+                list.AddTail(KeyMapNamed(name));
+            } else if (what < 6 && !positions.empty()) {
+                list.InsertAfter(positions[random() % positions.size()], KeyMapNamed(name));
+            } else if (!positions.empty()) {
+                list.Remove(positions[random() % positions.size()]);
+            }
+            const WideString& probe = run.names[random() % run.names.size()];
+            const manager::KeyMapPosition expected = WalkFind(list, probe);
+            ASSERT_EQ(list.Find(probe.c_str()), expected) << "step " << step << ", " << kmtest::Narrow(probe);
+            ASSERT_EQ(list.FindKeyMap(probe.c_str()),
+                      expected != nullptr ? &manager::CKeyMapList::KeyMapAt(expected) : nullptr)
+                << "step " << step << ", " << kmtest::Narrow(probe);
+        }
+        for (const WideString& name : run.names) {
+            ASSERT_EQ(list.Find(name.c_str()), WalkFind(list, name)) << kmtest::Narrow(name);
+        }
+        list.RemoveAll();
+        EXPECT_EQ(list.Find(run.names.front().c_str()), nullptr);
+        EXPECT_EQ(list.FindKeyMap(run.names.front().c_str()), nullptr);
+    }
+}
+
 // Removing entries while a walk is under way keeps the index in step too,
 // as a command that unregisters modules during a dispatch or an enumeration does.
 TEST(KeyMapListTest, RemovalsDuringAWalkKeepTheIndexInStep)
