@@ -1,7 +1,9 @@
 #include "settings/settings_text.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 namespace settings {
 
@@ -41,6 +43,26 @@ std::size_t LineContentLength(std::string_view text)
         ++length;
     }
     return length;
+}
+
+// A section name's hash, eight bytes at a time.
+std::uint64_t HashName(std::string_view name) noexcept
+{
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+    std::uint64_t hash = name.size() * kMultiplier;
+    std::size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, sizeof word);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    std::uint64_t tail = 0;
+    if (at < name.size()) {
+        std::memcpy(&tail, name.data() + at, name.size() - at);
+    }
+    hash = (hash ^ tail) * kMultiplier;
+    return hash ^ (hash >> 32);
 }
 
 }  // namespace
@@ -108,49 +130,75 @@ std::optional<std::string_view> BodyIndex::Find(std::string_view lookupName) con
 
 SettingsText::SettingsText(std::string_view text) : m_text(text)
 {
-    // Starts of the lines that begin with '[': each one ends the body before it.
+    // Starts of the lines that begin with '[' (a line begins at the start of
+    // the text or after LF), and the markers they begin. A line "[a]b]"
+    // begins the markers "[a]" and "[a]b]" alike, so every ']' within the
+    // longest name the index serves closes a name of its own.
     std::vector<std::size_t> bracketLines;
-    std::size_t lineStart = 0;
-    while (lineStart < m_text.size()) {
-        if (m_text[lineStart] == '[') {
-            bracketLines.push_back(lineStart);
-            IndexSectionLine(lineStart);
+    std::vector<Slot> markers;
+    for (std::size_t at = m_text.find('['); at != std::string_view::npos; at = m_text.find('[', at + 1)) {
+        if (at != 0 && m_text[at - 1] != '\n') {
+            continue;
         }
-        const std::size_t lineFeed = m_text.find('\n', lineStart);
-        if (lineFeed == std::string_view::npos) {
-            break;
+        bracketLines.push_back(at);
+        const std::size_t nameStart = at + 1;
+        const std::size_t scanEnd = std::min(m_text.size(), nameStart + kMaxSectionNameBytes + 1);
+        for (std::size_t close = nameStart; close < scanEnd; ++close) {
+            if (m_text[close] == ']') {
+                markers.push_back({m_text.substr(nameStart, close - nameStart), close + 1, 0});
+            }
         }
-        lineStart = lineFeed + 1;
     }
-    for (auto& entry : m_sections) {
-        BodyRange& range = entry.second;
-        const auto next = std::lower_bound(bracketLines.begin(), bracketLines.end(), range.begin);
-        range.end = next == bracketLines.end() ? m_text.size() : *next;
+    // A body ends where the first line that begins with '[' after its marker
+    // starts; a name may run over a line break, past such a line.
+    for (Slot& marker : markers) {
+        const auto next = std::lower_bound(bracketLines.begin(), bracketLines.end(), marker.bodyBegin);
+        marker.bodyEnd = next == bracketLines.end() ? m_text.size() : *next;
+    }
+    if (markers.empty()) {
+        return;
+    }
+    std::size_t capacity = 16;
+    while (capacity < markers.size() * 2) {
+        capacity *= 2;
+    }
+    m_slots.resize(capacity);
+    for (const Slot& marker : markers) {
+        Slot* const slot = SlotFor(marker.name);
+        // An earlier section of the same name keeps its place.
+        if (slot->name.data() == nullptr) {
+            *slot = marker;
+        }
     }
 }
 
-// A line "[a]b]" begins the markers "[a]" and "[a]b]" alike, so every ']'
-// within the longest name the index serves closes a name of its own.
-void SettingsText::IndexSectionLine(std::size_t lineStart)
+// The slot that holds name, or the empty slot where it would go.
+const SettingsText::Slot* SettingsText::SlotFor(std::string_view name) const noexcept
 {
-    const std::size_t nameStart = lineStart + 1;
-    const std::size_t scanEnd = std::min(m_text.size(), nameStart + kMaxSectionNameBytes + 1);
-    for (std::size_t close = nameStart; close < scanEnd; ++close) {
-        if (m_text[close] == ']') {
-            // try_emplace keeps an earlier section of the same name.
-            m_sections.try_emplace(m_text.substr(nameStart, close - nameStart), BodyRange{close + 1, 0});
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>(HashName(name)) & mask;; at = (at + 1) & mask) {
+        const Slot& slot = m_slots[at];
+        if (slot.name.data() == nullptr || slot.name == name) {
+            return &slot;
         }
     }
+}
+
+SettingsText::Slot* SettingsText::SlotFor(std::string_view name) noexcept
+{
+    return const_cast<Slot*>(std::as_const(*this).SlotFor(name));
 }
 
 std::optional<std::string_view> SettingsText::FindSectionBody(std::string_view sectionName) const
 {
-    const auto found = m_sections.find(sectionName);
-    if (found == m_sections.end()) {
+    if (m_slots.empty()) {
         return std::nullopt;
     }
-    const BodyRange& range = found->second;
-    return m_text.substr(range.begin, range.end - range.begin);
+    const Slot* const slot = SlotFor(sectionName);
+    if (slot->name.data() == nullptr) {
+        return std::nullopt;
+    }
+    return m_text.substr(slot->bodyBegin, slot->bodyEnd - slot->bodyBegin);
 }
 
 std::optional<std::string_view> SettingsText::FindValue(std::string_view sectionName,

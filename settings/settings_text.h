@@ -14,14 +14,15 @@
 //   answers for nothing;
 // - the value runs from right after '=' to the first CR or LF, or to the end
 //   of the body; blanks after '=' belong to it.
-// Section names are found through an index built once, so a lookup costs the
-// length of one body rather than of the whole text.
+// Section names are found through an index built once, in one pass over the
+// text, so a lookup costs the length of one body rather than of the whole
+// text.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace settings {
 
@@ -73,15 +74,21 @@ public:
     std::optional<std::string_view> FindValue(std::string_view sectionName, std::string_view lookupName) const;
 
 private:
-    struct BodyRange {
-        std::size_t begin;
-        std::size_t end;
+    // One name of the index, held inline: the first marker of that name,
+    // and where its body ends. An empty slot has a null name.
+    struct Slot {
+        std::string_view name;
+        std::size_t bodyBegin = 0;
+        std::size_t bodyEnd = 0;
     };
 
-    void IndexSectionLine(std::size_t lineStart);
+    const Slot* SlotFor(std::string_view name) const noexcept;
+    Slot* SlotFor(std::string_view name) noexcept;
 
     std::string_view m_text;
-    std::unordered_map<std::string_view, BodyRange> m_sections;
+    // Open addressing with linear probing, a power of two of slots, at most
+    // half of them taken; empty when the text has no section.
+    std::vector<Slot> m_slots;
 };
 
 }  // namespace settings

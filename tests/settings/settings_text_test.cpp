@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <vector>
 #include <string_view>
 
 namespace settings {
@@ -149,6 +150,42 @@ TEST(SettingsTextTest, IndexAnswersLikeTheForwardSearchOnGeneratedTexts)
             }
         }
     }
+}
+
+// A file of thousands of sections fills the index's slots far beyond the
+// few of a short text, with names that share their first bytes and lengths,
+// names repeated later in the file and names that run over a line: each is
+// found at its first marker, and names of no section are not.
+TEST(SettingsTextTest, IndexOfThousandsOfSectionsAnswersLikeTheForwardSearch)
+{
+    std::string text;
+    for (int module = 0; module < 3000; ++module) {
+        const std::string name = "KEYBOARD_Module" + std::to_string(module % 2500);
+        text += "[" + name + "]\r\nNONE_DW=" + std::to_string(module) + "\r\n";
+        if (module % 500 == 0) {
+            text += "[" + name + "\n[X" + std::to_string(module) + "]\r\nNONE_DW=x\r\n";
+        }
+    }
+    const SettingsText settings(text);
+    std::vector<std::string> lookups;
+    for (int module = 0; module < 2600; module += 7) {
+        lookups.push_back("KEYBOARD_Module" + std::to_string(module));
+        lookups.push_back("X" + std::to_string(module));
+    }
+    lookups.push_back("KEYBOARD_Module0\n[X0");
+    lookups.push_back("KEYBOARD_Module");
+    lookups.push_back("");
+    for (const std::string& section : lookups) {
+        SCOPED_TRACE(Escaped(section));
+        const auto expected = ForwardSearch(text, section, "NONE_DW");
+        const auto found = settings.FindValue(section, "NONE_DW");
+        EXPECT_EQ(found, expected);
+        if (found && expected) {
+            EXPECT_EQ(found->data(), expected->data());
+        }
+    }
+    EXPECT_EQ(settings.FindValue("KEYBOARD_Module7", "NONE_DW"), "7");
+    EXPECT_EQ(settings.FindValue("KEYBOARD_Module0\n[X0", "NONE_DW"), "x");
 }
 
 // A key map reads all its values of a section through one index of the
