@@ -97,22 +97,38 @@ BodyIndex::BodyIndex(std::string_view body) noexcept : m_body(body)
             nextLf = std::min(body.find('\n', lineStart), body.size());
         }
         const std::size_t lineEnd = std::min(nextCr, nextLf);
-        const std::string_view line = body.substr(lineStart, lineEnd - lineStart);
-        const std::size_t nameStart = std::min(line.find_first_not_of(" \t"), line.size());
-        const std::size_t equals = line.find('=', nameStart);
-        if (equals != std::string_view::npos) {
+        // Plain loops: the name and its '=' stand within the first bytes.
+        std::size_t nameStart = lineStart;
+        while (nameStart < lineEnd && (body[nameStart] == ' ' || body[nameStart] == '\t')) {
+            ++nameStart;
+        }
+        std::size_t equals = nameStart;
+        while (equals < lineEnd && body[equals] != '=') {
+            ++equals;
+        }
+        if (equals < lineEnd) {
             if (m_count == kMaxLines) {
                 m_complete = false;
                 return;
             }
-            std::string_view name = line.substr(nameStart, equals - nameStart);
-            while (!name.empty() && name.back() == ' ') {
-                name.remove_suffix(1);
+            std::size_t nameEnd = equals;
+            while (nameEnd > nameStart && body[nameEnd - 1] == ' ') {
+                --nameEnd;
             }
-            m_lines[m_count++] = {name, line.substr(equals + 1)};
+            const std::string_view name = body.substr(nameStart, nameEnd - nameStart);
+            m_lines[m_count++] = {HeadOf(name), name, body.substr(equals + 1, lineEnd - equals - 1)};
         }
         lineStart = lineEnd + 1;
     }
+}
+
+std::uint64_t BodyIndex::HeadOf(std::string_view name) noexcept
+{
+    std::uint64_t head = 0;
+    if (!name.empty()) {
+        std::memcpy(&head, name.data(), std::min(name.size(), sizeof head));
+    }
+    return head;
 }
 
 std::optional<std::string_view> BodyIndex::Find(std::string_view lookupName) const noexcept
@@ -120,9 +136,17 @@ std::optional<std::string_view> BodyIndex::Find(std::string_view lookupName) con
     if (!m_complete || lookupName.empty() || lookupName.find_first_of(" \t=") != std::string_view::npos) {
         return FindValueInBody(m_body, lookupName);
     }
+    // A line's first eight bytes and length tell almost every other name
+    // apart without comparing the rest.
+    const std::uint64_t head = HeadOf(lookupName);
+    constexpr std::size_t kHeadBytes = sizeof head;
     for (std::size_t line = 0; line < m_count; ++line) {
-        if (m_lines[line].name == lookupName) {
-            return m_lines[line].value;
+        const ValueLine& candidate = m_lines[line];
+        if (candidate.head == head && candidate.name.size() == lookupName.size() &&
+            (lookupName.size() <= kHeadBytes ||
+             std::memcmp(candidate.name.data() + kHeadBytes, lookupName.data() + kHeadBytes,
+                         lookupName.size() - kHeadBytes) == 0)) {
+            return candidate.value;
         }
     }
     return std::nullopt;

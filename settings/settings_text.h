@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -49,9 +50,12 @@ public:
 
 private:
     struct ValueLine {
+        std::uint64_t head;  // the name's first eight bytes, zeros after a shorter name
         std::string_view name;
         std::string_view value;
     };
+    static std::uint64_t HeadOf(std::string_view name) noexcept;
+
     static constexpr std::size_t kMaxLines = 40;  // a key map's section holds 16
 
     std::string_view m_body;

@@ -221,6 +221,18 @@ TEST(SettingsTextTest, BodyIndexAnswersLikeTheSearchOfEachValue)
     }
     EXPECT_EQ(BodyIndex(many).Find("V59_DW"), FindValueInBody(many, "V59_DW"));
     EXPECT_EQ(BodyIndex(many).Find("V59_DW"), "59");
+
+    // Names of eight bytes and more that begin alike, of one length or not:
+    // each finds its own line, the first of its name.
+    const std::string table = "SHIFTALT_DW=1\r\nSHIFTALT_SZ=a\r\nSHIFTCTRL_DW=2\r\nSHIFTCTRLALT_DW=3\r\n"
+                              "SHIFTALT=4\r\nSHIFTAL=5\r\nSHIFTCTRL_DW=6\r\n";
+    const BodyIndex tableIndex(table);
+    for (const std::string_view name : {"SHIFTALT_DW", "SHIFTALT_SZ", "SHIFTCTRL_DW", "SHIFTCTRLALT_DW", "SHIFTALT",
+                                        "SHIFTAL", "SHIFTALT_D", "SHIFTCTRLALT_SZ", "SHIFTA", "SHIFTALT_DWX"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(tableIndex.Find(name), FindValueInBody(table, name));
+    }
+    EXPECT_EQ(tableIndex.Find("SHIFTCTRL_DW"), "2");
 }
 
 }  // namespace
