@@ -82,44 +82,47 @@ std::optional<std::string_view> FindValueInBody(std::string_view body, std::stri
     return std::nullopt;
 }
 
-BodyIndex::BodyIndex(std::string_view body) noexcept : m_body(body)
+// The next CR and the next LF are each found once: most lines end in both,
+// and each of them begins a line for the forward search.
+BodyIndex::BodyIndex(std::string_view body) noexcept
+    : m_body(body), m_nextCr(std::min(body.find('\r'), body.size())), m_nextLf(std::min(body.find('\n'), body.size()))
 {
-    // The next CR and the next LF, each found once: most lines end in both,
-    // and each of them begins a line for the forward search.
-    std::size_t nextCr = std::min(body.find('\r'), body.size());
-    std::size_t nextLf = std::min(body.find('\n'), body.size());
-    std::size_t lineStart = 0;
-    while (lineStart < body.size()) {
-        if (nextCr < lineStart) {
-            nextCr = std::min(body.find('\r', lineStart), body.size());
-        }
-        if (nextLf < lineStart) {
-            nextLf = std::min(body.find('\n', lineStart), body.size());
-        }
-        const std::size_t lineEnd = std::min(nextCr, nextLf);
-        // Plain loops: the name and its '=' stand within the first bytes.
-        std::size_t nameStart = lineStart;
-        while (nameStart < lineEnd && (body[nameStart] == ' ' || body[nameStart] == '\t')) {
-            ++nameStart;
-        }
-        std::size_t equals = nameStart;
-        while (equals < lineEnd && body[equals] != '=') {
-            ++equals;
-        }
-        if (equals < lineEnd) {
-            if (m_count == kMaxLines) {
-                m_complete = false;
-                return;
-            }
-            std::size_t nameEnd = equals;
-            while (nameEnd > nameStart && body[nameEnd - 1] == ' ') {
-                --nameEnd;
-            }
-            const std::string_view name = body.substr(nameStart, nameEnd - nameStart);
-            m_lines[m_count++] = {HeadOf(name), name, body.substr(equals + 1, lineEnd - equals - 1)};
-        }
-        lineStart = lineEnd + 1;
+}
+
+bool BodyIndex::IndexNextLine() noexcept
+{
+    const std::string_view body = m_body;
+    const std::size_t lineStart = m_next;
+    if (m_nextCr < lineStart) {
+        m_nextCr = std::min(body.find('\r', lineStart), body.size());
     }
+    if (m_nextLf < lineStart) {
+        m_nextLf = std::min(body.find('\n', lineStart), body.size());
+    }
+    const std::size_t lineEnd = std::min(m_nextCr, m_nextLf);
+    // Plain loops: the name and its '=' stand within the first bytes.
+    std::size_t nameStart = lineStart;
+    while (nameStart < lineEnd && (body[nameStart] == ' ' || body[nameStart] == '\t')) {
+        ++nameStart;
+    }
+    std::size_t equals = nameStart;
+    while (equals < lineEnd && body[equals] != '=') {
+        ++equals;
+    }
+    if (equals < lineEnd) {
+        if (m_count == kMaxLines) {
+            m_complete = false;
+            return false;
+        }
+        std::size_t nameEnd = equals;
+        while (nameEnd > nameStart && body[nameEnd - 1] == ' ') {
+            --nameEnd;
+        }
+        const std::string_view name = body.substr(nameStart, nameEnd - nameStart);
+        m_lines[m_count++] = {HeadOf(name), name, body.substr(equals + 1, lineEnd - equals - 1)};
+    }
+    m_next = lineEnd + 1;
+    return true;
 }
 
 std::uint64_t BodyIndex::HeadOf(std::string_view name) noexcept
@@ -131,22 +134,37 @@ std::uint64_t BodyIndex::HeadOf(std::string_view name) noexcept
     return head;
 }
 
-std::optional<std::string_view> BodyIndex::Find(std::string_view lookupName) const noexcept
+// A line's first eight bytes and length tell almost every other name apart
+// without comparing the rest.
+bool BodyIndex::Names(const ValueLine& line, std::string_view lookupName, std::uint64_t head) noexcept
+{
+    constexpr std::size_t kHeadBytes = sizeof head;
+    return line.head == head && line.name.size() == lookupName.size() &&
+           (lookupName.size() <= kHeadBytes ||
+            std::memcmp(line.name.data() + kHeadBytes, lookupName.data() + kHeadBytes,
+                        lookupName.size() - kHeadBytes) == 0);
+}
+
+std::optional<std::string_view> BodyIndex::Find(std::string_view lookupName) noexcept
 {
     if (!m_complete || lookupName.empty() || lookupName.find_first_of(" \t=") != std::string_view::npos) {
         return FindValueInBody(m_body, lookupName);
     }
-    // A line's first eight bytes and length tell almost every other name
-    // apart without comparing the rest.
     const std::uint64_t head = HeadOf(lookupName);
-    constexpr std::size_t kHeadBytes = sizeof head;
     for (std::size_t line = 0; line < m_count; ++line) {
-        const ValueLine& candidate = m_lines[line];
-        if (candidate.head == head && candidate.name.size() == lookupName.size() &&
-            (lookupName.size() <= kHeadBytes ||
-             std::memcmp(candidate.name.data() + kHeadBytes, lookupName.data() + kHeadBytes,
-                         lookupName.size() - kHeadBytes) == 0)) {
-            return candidate.value;
+        if (Names(m_lines[line], lookupName, head)) {
+            return m_lines[line].value;
+        }
+    }
+    // Not among the lines indexed so far: the first line of the name, if
+    // any, stands further on.
+    while (m_next < m_body.size()) {
+        const std::size_t indexed = m_count;
+        if (!IndexNextLine()) {
+            return FindValueInBody(m_body, lookupName);
+        }
+        if (m_count != indexed && Names(m_lines[indexed], lookupName, head)) {
+            return m_lines[indexed].value;
         }
     }
     return std::nullopt;

@@ -204,7 +204,7 @@ TEST(SettingsTextTest, BodyIndexAnswersLikeTheSearchOfEachValue)
         for (char& ch : body) {
             ch = kAlphabet[pick(random)];
         }
-        const BodyIndex index(body);
+        BodyIndex index(body);
         for (const std::string_view name : names) {
             const auto expected = FindValueInBody(body, name);
             const auto found = index.Find(name);
@@ -221,12 +221,21 @@ TEST(SettingsTextTest, BodyIndexAnswersLikeTheSearchOfEachValue)
     }
     EXPECT_EQ(BodyIndex(many).Find("V59_DW"), FindValueInBody(many, "V59_DW"));
     EXPECT_EQ(BodyIndex(many).Find("V59_DW"), "59");
+    // One index asked in turn for lines before, beyond and again before the
+    // most it holds, and for a name of no line.
+    many += "V1_DW=again\r\n";
+    BodyIndex manyIndex(many);
+    for (const std::string_view name : {"V1_DW", "V3_DW", "V45_DW", "V2_DW", "V1_DW", "V60_DW", "V39_DW"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(manyIndex.Find(name), FindValueInBody(many, name));
+    }
+    EXPECT_EQ(manyIndex.Find("V1_DW"), "1");
 
     // Names of eight bytes and more that begin alike, of one length or not:
     // each finds its own line, the first of its name.
     const std::string table = "SHIFTALT_DW=1\r\nSHIFTALT_SZ=a\r\nSHIFTCTRL_DW=2\r\nSHIFTCTRLALT_DW=3\r\n"
                               "SHIFTALT=4\r\nSHIFTAL=5\r\nSHIFTCTRL_DW=6\r\n";
-    const BodyIndex tableIndex(table);
+    BodyIndex tableIndex(table);
     for (const std::string_view name : {"SHIFTALT_DW", "SHIFTALT_SZ", "SHIFTCTRL_DW", "SHIFTCTRLALT_DW", "SHIFTALT",
                                         "SHIFTAL", "SHIFTALT_D", "SHIFTCTRLALT_SZ", "SHIFTA", "SHIFTALT_DWX"}) {
         SCOPED_TRACE(name);
