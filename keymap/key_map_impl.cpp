@@ -20,13 +20,7 @@ constexpr const WCHAR* kLocation = nullptr;  // the store's alone
 
 WideString SectionName(const WCHAR* prefix, const WCHAR* keyMapName)
 {
-    // One allocation: every key map's load names two sections.
-    const WideView head = prefix ? WideView(prefix) : WideView();
-    const WideView tail = keyMapName ? WideView(keyMapName) : WideView();
-    WideString name;
-    name.reserve(head.size() + tail.size());
-    name.append(head).append(tail);
-    return name;
+    return CopyText(prefix) + CopyText(keyMapName);
 }
 
 namespace {
