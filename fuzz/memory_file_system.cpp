@@ -129,13 +129,24 @@ std::optional<std::string> GetMemoryFile(const WidePath& path)
 
 namespace refhost {
 
-std::optional<std::string> ReadWholeFile(const WideString& path)
+std::optional<std::size_t> ReadWholeFileInto(const WideString& path, FileReadBuffer& buffer)
 {
     if (kmfuzz::Fails(kmfuzz::FileStep::Open, false, path) || kmfuzz::Fails(kmfuzz::FileStep::Read, false, path)) {
         SetLastError(ERROR_READ_FAULT);
         return std::nullopt;
     }
-    return kmfuzz::GetMemoryFile(path);
+    const auto& files = kmfuzz::Disk().files;
+    const auto found = files.find(kmfuzz::Normalised(path));
+    if (found == files.end()) {
+        return std::nullopt;
+    }
+    const std::string& bytes = found->second.bytes;
+    char* const block = buffer.Grow(bytes.size() + 1, 0);
+    if (block == nullptr) {
+        return std::nullopt;
+    }
+    std::copy(bytes.begin(), bytes.end(), block);
+    return bytes.size();
 }
 
 std::optional<FileStamp> GetFileStamp(const WideString& path)

@@ -29,6 +29,7 @@
 #include "keymap/wide_text.h"
 #include "platform/win32.h"
 #include "settings/section_reader.h"
+#include "stored_format/stored_names.h"
 
 namespace keymap {
 
@@ -360,11 +361,11 @@ private:
     // section into table; the result of LoadTable.
     int LoadFrom(settings::SectionReader& reader, UINT nModifier, Table& table)
     {
-        WCHAR valueName[KM_MODULE_NAME_CAPACITY] = {};
-        GetModifierName(nModifier, valueName);
-        if (valueName[0] == WCHAR(0)) {
+        const stored_format::TableValueNames* const names = stored_format::TableValueNamesOf(nModifier);
+        if (names == nullptr) {
             return 0;
         }
+        const settings::ValueName valueName{names->modifier.WideText(), names->count.Narrow(), names->list.Narrow()};
         const std::optional<DWORD> count = reader.Number(valueName);
         if (!count || *count == 0) {
             return 0;

@@ -33,6 +33,22 @@ constexpr bool IsPathSeparator(WCHAR c)
 // Readers never keep a writer from replacing the file.
 std::optional<std::string> ReadWholeFile(const WideString& path);
 
+// Memory that ReadWholeFileInto reads into, owned by the caller: Grow gives
+// a block of at least capacity bytes whose first kept bytes are those of the
+// block before (the first call keeps none), or null when memory runs out.
+class FileReadBuffer {
+public:
+    virtual char* Grow(std::size_t capacity, std::size_t kept) = 0;
+
+protected:
+    ~FileReadBuffer() = default;
+};
+
+// ReadWholeFile straight into buffer, sized by the file once (grown only when
+// the file grows meanwhile): the number of bytes read, or nothing when the
+// file cannot be opened or read or buffer gives no memory.
+std::optional<std::size_t> ReadWholeFileInto(const WideString& path, FileReadBuffer& buffer);
+
 // What tells one state of a file on disk from another: it differs after every
 // replacement (new identity) and after every change of size or times.
 struct FileStamp {

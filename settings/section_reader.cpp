@@ -50,27 +50,29 @@ SectionReader::SectionReader(DWORD scope, const WCHAR* section) noexcept : m_sco
     }
 }
 
-SectionReader::Cached SectionReader::FromCache(const WCHAR* valueName, std::string_view suffix) noexcept
+SectionReader::Cached SectionReader::FromCache(std::string_view lookupName) noexcept
 {
-    stored_format::NarrowName lookupName;
-    if (!m_answering || !lookupName.Assign(valueName, kMaxValueNameBytes) || !lookupName.Append(suffix)) {
+    if (!m_answering) {
         return {};
     }
-    StampSettingsTick();
+    if (!m_stamped) {
+        StampSettingsTick();
+        m_stamped = true;
+    }
     if (!m_body) {
         return {true, std::nullopt};
     }
-    return {true, m_body->Find(lookupName.View())};
+    return {true, m_body->Find(lookupName)};
 }
 
-std::optional<DWORD> SectionReader::Number(const WCHAR* valueName) noexcept
+std::optional<DWORD> SectionReader::Number(const ValueName& valueName) noexcept
 {
-    const Cached cached = FromCache(valueName, stored_format::kNumberSuffix.Narrow());
+    const Cached cached = FromCache(valueName.numberName);
     if (cached.answered) {
         return cached.value ? std::optional<DWORD>(stored_format::ReadStoredNumber(*cached.value)) : std::nullopt;
     }
     DWORD number = 0;
-    if (!ReadStored(valueName, SETTINGS_KIND_NUMBER, &number, sizeof(number))) {
+    if (!ReadStored(valueName.name, SETTINGS_KIND_NUMBER, &number, sizeof(number))) {
         return std::nullopt;
     }
     return number;

@@ -4,7 +4,9 @@
 // found once and each text is handed over as the file's own code page 1252
 // bytes, unconverted; otherwise every read goes through XReadSetting and a
 // text arrives as wide characters. Results, the settings tick and the
-// fallback to the store are those of XReadSetting, read by read.
+// fallback to the store are those of XReadSetting, read by read, except that
+// the reads the cache answers stamp the settings tick once, on the first of
+// them: they follow each other within the same moment.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +15,6 @@
 
 #include "platform/win32.h"
 #include "settings/settings_text.h"
-#include "stored_format/stored_names.h"
 
 namespace settings {
 
@@ -22,6 +23,17 @@ namespace settings {
 // hold. A store that leaves the last error clear is taken at its word.
 bool ReadFailedRatherThanAbsent(DWORD error) noexcept;
 
+// A value's name as a SectionReader takes it, built once by its caller
+// rather than per read: the name for the store, and the names it stands
+// under in the file as a number (kind 0) and as a text (kind 1), in code page
+// 1252: the name and the kind's suffix, of at most kMaxValueNameBytes bytes
+// before the suffix.
+struct ValueName {
+    const WCHAR* name;
+    std::string_view numberName;
+    std::string_view textName;
+};
+
 class SectionReader {
 public:
     // section must outlive the reader. Loads the scope's cached file when the
@@ -29,7 +41,7 @@ public:
     SectionReader(DWORD scope, const WCHAR* section) noexcept;
 
     // The number value of valueName (kind 0), or nothing when it is not read.
-    std::optional<DWORD> Number(const WCHAR* valueName) noexcept;
+    std::optional<DWORD> Number(const ValueName& valueName) noexcept;
 
     // How many reads of this reader failed rather than found nothing: the
     // store could not read its file (it said so in the last error), or memory
@@ -42,19 +54,19 @@ public:
     // of code page 1252 bytes when the cache answered, a wide view otherwise.
     // False when the value was not read; take is then not called.
     template <class Take>
-    bool Text(const WCHAR* valueName, std::size_t capacity, Take&& take)
+    bool Text(const ValueName& valueName, std::size_t capacity, Take&& take)
     {
         if (capacity == 0) {
             return false;
         }
-        const Cached cached = FromCache(valueName, stored_format::kTextSuffix.Narrow());
+        const Cached cached = FromCache(valueName.textName);
         if (cached.answered) {
             if (cached.value) {
                 take(cached.value->substr(0, capacity - 1));
             }
             return cached.value.has_value();
         }
-        const std::optional<std::basic_string_view<WCHAR>> text = StoredText(valueName, capacity);
+        const std::optional<std::basic_string_view<WCHAR>> text = StoredText(valueName.name, capacity);
         if (text) {
             take(*text);
         }
@@ -69,7 +81,7 @@ private:
         std::optional<std::string_view> value;
     };
 
-    Cached FromCache(const WCHAR* valueName, std::string_view suffix) noexcept;
+    Cached FromCache(std::string_view lookupName) noexcept;
     std::optional<std::basic_string_view<WCHAR>> StoredText(const WCHAR* valueName, std::size_t capacity) noexcept;
 
     // XReadSetting for the reader's section, counting a failed read.
@@ -79,6 +91,7 @@ private:
     const WCHAR* m_section;
     unsigned m_failures = 0;
     bool m_answering = false;          // the cache answers every read of the section
+    bool m_stamped = false;            // the settings tick was stamped for this section's reads
     std::optional<BodyIndex> m_body;   // while answering: the section's body, if the file has it
 };
 

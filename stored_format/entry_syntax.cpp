@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <type_traits>
 
@@ -52,6 +54,38 @@ std::optional<DWORD> ParseHex8(std::basic_string_view<Char> text) noexcept
     return value;
 }
 
+// What Hex8Bytes gives for bytes that are not eight hex digits: no code
+// reaches it.
+constexpr std::uint64_t kNotHex8 = ~std::uint64_t{0};
+
+// Each byte of eight at once: the key maps' load reads two codes per entry
+// from the settings file's own bytes. Every byte is checked to be a digit of
+// either case, as the byte table does, and then all eight nibbles are
+// gathered, the first byte the most significant. Little-endian systems only
+// (the first byte is the lowest of the word). A plain number rather than an
+// optional, so that the two codes of an entry stay in registers.
+std::uint64_t Hex8Bytes(const char* text) noexcept
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x80u * kOnes;
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, text, sizeof bytes);
+    // With every high bit clear, adding to a byte never carries into the
+    // next: a byte lies in [low, high] when adding 0x80 - low sets its high
+    // bit and adding 0x7F - high does not.
+    const auto inRange = [bytes](std::uint64_t low, std::uint64_t high) {
+        return (bytes + (0x80u - low) * kOnes) & ~(bytes + (0x7Fu - high) * kOnes) & kHigh;
+    };
+    if ((bytes & kHigh) != 0 || (inRange('0', '9') | inRange('A', 'F') | inRange('a', 'f')) != kHigh) {
+        return kNotHex8;
+    }
+    // A letter's low nibble is 1 to 6 and its 0x40 bit is set: 9 more is its value.
+    std::uint64_t value = (bytes & 0x0Fu * kOnes) + ((bytes >> 6) & kOnes) * 9u;
+    value = (value * 16u + (value >> 8)) & 0x00FF00FF00FF00FFu;
+    value = (value * 256u + (value >> 16)) & 0x0000FFFF0000FFFFu;
+    return (value * 65536u + (value >> 32)) & 0xFFFFFFFFu;
+}
+
 // "XXXXXXXX:XXXXXXXX;" at the start of text.
 template <class Char>
 std::optional<CodePair> ParseCodePair(std::basic_string_view<Char> text) noexcept
@@ -59,12 +93,21 @@ std::optional<CodePair> ParseCodePair(std::basic_string_view<Char> text) noexcep
     if (text.size() < kCodePairLength || text[kHexDigits] != Char(':') || text[kCodePairLength - 1] != Char(';')) {
         return std::nullopt;
     }
-    const std::optional<DWORD> key = ParseHex8(text);
-    const std::optional<DWORD> cmd = ParseHex8(text.substr(kHexDigits + 1));
-    if (!key || !cmd) {
-        return std::nullopt;
+    if constexpr (std::is_same_v<Char, char> && std::endian::native == std::endian::little) {
+        const std::uint64_t key = Hex8Bytes(text.data());
+        const std::uint64_t cmd = Hex8Bytes(text.data() + kHexDigits + 1);
+        if ((key | cmd) > 0xFFFFFFFFu) {
+            return std::nullopt;
+        }
+        return CodePair{static_cast<DWORD>(key), static_cast<DWORD>(cmd)};
+    } else {
+        const std::optional<DWORD> key = ParseHex8(text);
+        const std::optional<DWORD> cmd = ParseHex8(text.substr(kHexDigits + 1));
+        if (!key || !cmd) {
+            return std::nullopt;
+        }
+        return CodePair{*key, *cmd};
     }
-    return CodePair{*key, *cmd};
 }
 
 }  // namespace

@@ -6,22 +6,33 @@ namespace stored_format {
 
 namespace {
 
-// In modifier index order.
-constexpr std::array<StoredName, kStoredModifierCount> kModifierNames = {
-    StoredName("NONE"),      StoredName("SHIFT"),    StoredName("CTRL"),    StoredName("ALT"),
-    StoredName("SHIFTCTRL"), StoredName("SHIFTALT"), StoredName("CTRLALT"), StoredName("SHIFTCTRLALT"),
-};
+// In modifier index order; each the modifier's name and the kinds' suffixes.
+constexpr std::array<TableValueNames, kStoredModifierCount> kTableNames = {{
+    {"NONE", "NONE_DW", "NONE_SZ"},
+    {"SHIFT", "SHIFT_DW", "SHIFT_SZ"},
+    {"CTRL", "CTRL_DW", "CTRL_SZ"},
+    {"ALT", "ALT_DW", "ALT_SZ"},
+    {"SHIFTCTRL", "SHIFTCTRL_DW", "SHIFTCTRL_SZ"},
+    {"SHIFTALT", "SHIFTALT_DW", "SHIFTALT_SZ"},
+    {"CTRLALT", "CTRLALT_DW", "CTRLALT_SZ"},
+    {"SHIFTCTRLALT", "SHIFTCTRLALT_DW", "SHIFTCTRLALT_SZ"},
+}};
 
 }  // namespace
 
+const TableValueNames* TableValueNamesOf(UINT modifier) noexcept
+{
+    return modifier < kStoredModifierCount ? &kTableNames[modifier] : nullptr;
+}
+
 std::basic_string_view<WCHAR> ModifierName(UINT index)
 {
-    return index < kStoredModifierCount ? kModifierNames[index].Wide() : std::basic_string_view<WCHAR>();
+    return index < kStoredModifierCount ? kTableNames[index].modifier.Wide() : std::basic_string_view<WCHAR>();
 }
 
 std::string_view NarrowModifierName(UINT index)
 {
-    return index < kStoredModifierCount ? kModifierNames[index].Narrow() : std::string_view();
+    return index < kStoredModifierCount ? kTableNames[index].modifier.Narrow() : std::string_view();
 }
 
 std::string NarrowValueName(UINT modifier, const StoredName& kindSuffix)

@@ -72,6 +72,19 @@ std::string_view NarrowModifierName(UINT index);
 // the value's kind ("SHIFT_DW").
 std::string NarrowValueName(UINT modifier, const StoredName& kindSuffix);
 
+// A table's names, spelt out once for the readers that take every table of
+// a key map: the modifier's name, and the names of its count and of its list
+// in the file ("SHIFT", "SHIFT_DW", "SHIFT_SZ").
+struct TableValueNames {
+    StoredName modifier;
+    StoredName count;
+    StoredName list;
+};
+
+// The names of a modifier index's table, or null for an index of
+// kStoredModifierCount or more.
+const TableValueNames* TableValueNamesOf(UINT modifier) noexcept;
+
 // Whether a section holds a global layer's key map: a family's prefix, its
 // factory's or its own, and then "TopLayer" or "BottomLayer".
 bool IsLayerSection(std::string_view section) noexcept;

@@ -226,7 +226,7 @@ struct ExclusiveFileLock::Handle {
     FileDescriptor fd;  // closing it releases the lock
 };
 
-std::optional<std::string> ReadWholeFile(const WideString& path)
+std::optional<std::size_t> ReadWholeFileInto(const WideString& path, FileReadBuffer& buffer)
 {
     if (!FileCallGoesAhead(FileCall::Read, path)) {
         return std::nullopt;
@@ -239,20 +239,25 @@ std::optional<std::string> ReadWholeFile(const WideString& path)
     if (!fd.IsOpen()) {
         return std::nullopt;
     }
-    // Read straight into a buffer of the file's size, one byte more showing
-    // whether it grew meanwhile: a copy that is compared on every look after
-    // a recent change is read often.
+    // Room for the file's size and one byte more, which shows whether it
+    // grew meanwhile.
     struct stat status {};
     const std::size_t expected = ::fstat(fd.Get(), &status) == 0 && status.st_size > 0
                                      ? static_cast<std::size_t>(status.st_size)
                                      : 0;
-    std::string bytes(expected + 1, '\0');
+    std::size_t capacity = expected + 1;
+    char* bytes = buffer.Grow(capacity, 0);
     std::size_t filled = 0;
     for (;;) {
-        if (filled == bytes.size()) {
-            bytes.resize(bytes.size() * 2);
+        if (bytes == nullptr) {
+            return std::nullopt;
         }
-        const ssize_t got = ::read(fd.Get(), bytes.data() + filled, bytes.size() - filled);
+        if (filled == capacity) {
+            capacity *= 2;
+            bytes = buffer.Grow(capacity, filled);
+            continue;
+        }
+        const ssize_t got = ::read(fd.Get(), bytes + filled, capacity - filled);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -260,8 +265,7 @@ std::optional<std::string> ReadWholeFile(const WideString& path)
             return std::nullopt;
         }
         if (got == 0) {
-            bytes.resize(filled);
-            return bytes;
+            return filled;
         }
         filled += static_cast<std::size_t>(got);
     }

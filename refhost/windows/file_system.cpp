@@ -175,7 +175,7 @@ struct ExclusiveFileLock::Handle {
     bool locked = false;
 };
 
-std::optional<std::string> ReadWholeFile(const WideString& path)
+std::optional<std::size_t> ReadWholeFileInto(const WideString& path, FileReadBuffer& buffer)
 {
     if (!FileCallGoesAhead(FileCall::Read, path)) {
         return std::nullopt;
@@ -185,27 +185,31 @@ std::optional<std::string> ReadWholeFile(const WideString& path)
     if (!file.IsOpen()) {
         return std::nullopt;
     }
-    // Read straight into a buffer of the file's size, one byte more showing
-    // whether it grew meanwhile: a copy that is compared on every look after
-    // a recent change is read often.
+    // Room for the file's size and one byte more, which shows whether it
+    // grew meanwhile.
     LARGE_INTEGER size {};
     const std::size_t expected =
         ::GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0;
-    std::string bytes(expected + 1, '\0');
+    std::size_t capacity = expected + 1;
+    char* bytes = buffer.Grow(capacity, 0);
     std::size_t filled = 0;
     for (;;) {
-        if (filled == bytes.size()) {
-            bytes.resize(bytes.size() * 2);
+        if (bytes == nullptr) {
+            return std::nullopt;
+        }
+        if (filled == capacity) {
+            capacity *= 2;
+            bytes = buffer.Grow(capacity, filled);
+            continue;
         }
         constexpr std::size_t kMostPerRead = 1u << 30;
-        const auto wanted = static_cast<DWORD>(std::min(bytes.size() - filled, kMostPerRead));
+        const auto wanted = static_cast<DWORD>(std::min(capacity - filled, kMostPerRead));
         DWORD got = 0;
-        if (!::ReadFile(file.Get(), bytes.data() + filled, wanted, &got, nullptr)) {
+        if (!::ReadFile(file.Get(), bytes + filled, wanted, &got, nullptr)) {
             return std::nullopt;
         }
         if (got == 0) {
-            bytes.resize(filled);
-            return bytes;
+            return filled;
         }
         filled += got;
     }

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <vector>
 #include <string_view>
 
 namespace settings {
@@ -151,6 +152,42 @@ TEST(SettingsTextTest, IndexAnswersLikeTheForwardSearchOnGeneratedTexts)
     }
 }
 
+// A file of thousands of sections fills the index's slots far beyond the
+// few of a short text, with names that share their first bytes and lengths,
+// names repeated later in the file and names that run over a line: each is
+// found at its first marker, and names of no section are not.
+TEST(SettingsTextTest, IndexOfThousandsOfSectionsAnswersLikeTheForwardSearch)
+{
+    std::string text;
+    for (int module = 0; module < 3000; ++module) {
+        const std::string name = "KEYBOARD_Module" + std::to_string(module % 2500);
+        text += "[" + name + "]\r\nNONE_DW=" + std::to_string(module) + "\r\n";
+        if (module % 500 == 0) {
+            text += "[" + name + "\n[X" + std::to_string(module) + "]\r\nNONE_DW=x\r\n";
+        }
+    }
+    const SettingsText settings(text);
+    std::vector<std::string> lookups;
+    for (int module = 0; module < 2600; module += 7) {
+        lookups.push_back("KEYBOARD_Module" + std::to_string(module));
+        lookups.push_back("X" + std::to_string(module));
+    }
+    lookups.push_back("KEYBOARD_Module0\n[X0");
+    lookups.push_back("KEYBOARD_Module");
+    lookups.push_back("");
+    for (const std::string& section : lookups) {
+        SCOPED_TRACE(Escaped(section));
+        const auto expected = ForwardSearch(text, section, "NONE_DW");
+        const auto found = settings.FindValue(section, "NONE_DW");
+        EXPECT_EQ(found, expected);
+        if (found && expected) {
+            EXPECT_EQ(found->data(), expected->data());
+        }
+    }
+    EXPECT_EQ(settings.FindValue("KEYBOARD_Module7", "NONE_DW"), "7");
+    EXPECT_EQ(settings.FindValue("KEYBOARD_Module0\n[X0", "NONE_DW"), "x");
+}
+
 // A key map reads all its values of a section through one index of the
 // section's lines; it must answer exactly as the search of each value does,
 // for bodies of any shape and for names it does not index.
@@ -167,7 +204,7 @@ TEST(SettingsTextTest, BodyIndexAnswersLikeTheSearchOfEachValue)
         for (char& ch : body) {
             ch = kAlphabet[pick(random)];
         }
-        const BodyIndex index(body);
+        BodyIndex index(body);
         for (const std::string_view name : names) {
             const auto expected = FindValueInBody(body, name);
             const auto found = index.Find(name);
@@ -184,6 +221,27 @@ TEST(SettingsTextTest, BodyIndexAnswersLikeTheSearchOfEachValue)
     }
     EXPECT_EQ(BodyIndex(many).Find("V59_DW"), FindValueInBody(many, "V59_DW"));
     EXPECT_EQ(BodyIndex(many).Find("V59_DW"), "59");
+    // One index asked in turn for lines before, beyond and again before the
+    // most it holds, and for a name of no line.
+    many += "V1_DW=again\r\n";
+    BodyIndex manyIndex(many);
+    for (const std::string_view name : {"V1_DW", "V3_DW", "V45_DW", "V2_DW", "V1_DW", "V60_DW", "V39_DW"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(manyIndex.Find(name), FindValueInBody(many, name));
+    }
+    EXPECT_EQ(manyIndex.Find("V1_DW"), "1");
+
+    // Names of eight bytes and more that begin alike, of one length or not:
+    // each finds its own line, the first of its name.
+    const std::string table = "SHIFTALT_DW=1\r\nSHIFTALT_SZ=a\r\nSHIFTCTRL_DW=2\r\nSHIFTCTRLALT_DW=3\r\n"
+                              "SHIFTALT=4\r\nSHIFTAL=5\r\nSHIFTCTRL_DW=6\r\n";
+    BodyIndex tableIndex(table);
+    for (const std::string_view name : {"SHIFTALT_DW", "SHIFTALT_SZ", "SHIFTCTRL_DW", "SHIFTCTRLALT_DW", "SHIFTALT",
+                                        "SHIFTAL", "SHIFTALT_D", "SHIFTCTRLALT_SZ", "SHIFTA", "SHIFTALT_DWX"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(tableIndex.Find(name), FindValueInBody(table, name));
+    }
+    EXPECT_EQ(tableIndex.Find("SHIFTCTRL_DW"), "2");
 }
 
 }  // namespace

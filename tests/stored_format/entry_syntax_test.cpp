@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "stored_format/entry_syntax.h"
 #include "tests/support/temp_folder.h"
@@ -59,6 +60,48 @@ TEST(EntrySyntaxTest, ReadsAModuleEntryOnlyWhereItFollowsTheLayout)
             EXPECT_EQ(entry->length, 18u);
         }
     }
+}
+
+// The settings file's own bytes parse as the same text widened: every byte
+// value in every place of either code, and codes of every digit in each place.
+TEST(EntrySyntaxTest, ReadsTheFilesBytesAsTheWideTextOfThem)
+{
+    const auto parseBoth = [](const std::string& bytes) {
+        WideString wide;
+        for (const char ch : bytes) {
+            wide.push_back(static_cast<WCHAR>(static_cast<unsigned char>(ch)));
+        }
+        const auto narrow = stored_format::ParseModuleEntry<char>(bytes);
+        const auto widened = stored_format::ParseModuleEntry(wide);
+        ASSERT_EQ(narrow.has_value(), widened.has_value());
+        if (narrow) {
+            EXPECT_EQ(narrow->codes.key, widened->codes.key);
+            EXPECT_EQ(narrow->codes.cmd, widened->codes.cmd);
+        }
+    };
+    const std::string base = "9aF0b1C2:8E3d4A5f;";
+    for (std::size_t at = 0; at < base.size(); ++at) {
+        for (int byte = 0; byte < 256; ++byte) {
+            std::string text = base;
+            text[at] = static_cast<char>(byte);
+            SCOPED_TRACE(testing::Message() << "byte " << byte << " at " << at);
+            parseBoth(text);
+        }
+    }
+    const std::string digits = "0123456789abcdefABCDEF";
+    for (std::size_t at = 0; at < 8; ++at) {
+        for (const char digit : digits) {
+            std::string text = "00000000:FFFFFFFF;";
+            text[at] = digit;
+            text[9 + at] = digit;
+            SCOPED_TRACE(text);
+            parseBoth(text);
+        }
+    }
+    const auto entry = stored_format::ParseModuleEntry<char>(std::string_view("89ABCDEF:01234567;"));
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->codes.key, 0x89ABCDEFu);
+    EXPECT_EQ(entry->codes.cmd, 0x01234567u);
 }
 
 struct GlobalEntryCase {

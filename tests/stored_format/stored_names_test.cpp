@@ -28,6 +28,16 @@ TEST(StoredNamesTest, NamesATablesValuesAndTellsTheGlobalLayersSections)
 {
     EXPECT_EQ(stored_format::NarrowValueName(1, stored_format::kNumberSuffix), "SHIFT_DW");
     EXPECT_EQ(stored_format::NarrowValueName(7, stored_format::kTextSuffix), "SHIFTCTRLALT_SZ");
+    for (UINT index = 0; index < stored_format::kStoredModifierCount; ++index) {
+        SCOPED_TRACE(index);
+        const stored_format::TableValueNames* names = stored_format::TableValueNamesOf(index);
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(names->modifier.Narrow(), stored_format::NarrowModifierName(index));
+        EXPECT_EQ(names->count.Narrow(), stored_format::NarrowValueName(index, stored_format::kNumberSuffix));
+        EXPECT_EQ(names->list.Narrow(), stored_format::NarrowValueName(index, stored_format::kTextSuffix));
+        EXPECT_EQ(kmtest::WideString(names->modifier.WideText()), kmtest::WideString(stored_format::ModifierName(index)));
+    }
+    EXPECT_EQ(stored_format::TableValueNamesOf(stored_format::kStoredModifierCount), nullptr);
 
     const struct {
         const char* section;
