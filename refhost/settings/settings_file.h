@@ -37,11 +37,12 @@
 // - Any other copy of a recent file (another program's write, seen outside a
 //   hold) is compared byte for byte on every look, as is a trusted one once
 //   the two seconds are over, which then settles it.
-// What remains: where the system's change time moves in steps (older
-// kernels: a clock tick of a few milliseconds; coarse file systems: up to
-// seconds), a change in place that keeps the size, sets the write time back
-// and falls within the same step as the store's own write or look goes
-// unseen until the two seconds are over. Such a writer takes no lock, and its
+// What remains: where the system's change time moves in steps (Linux before
+// its fine-grained change times: a clock tick of a few milliseconds; coarse
+// file systems: up to seconds), a change in place that keeps the size, sets
+// the write time back and falls within the same step as the store's own
+// write, or the hold's comparison, goes unseen until the two seconds are
+// over. Such a writer takes no lock, and its
 // change within that moment could as well have come just before the store's
 // replacement, which it would not survive either.
 #pragma once
@@ -78,10 +79,11 @@ public:
     // unknown, which is not the same as absent (no file reads as empty). The
     // document is valid only during the call, which holds the copy's guard:
     // visit must not call back into this file. The copy kept from the last look
-    // is trusted while the file keeps its stamp, and a copy of a file changed
-    // within the last two seconds is compared byte for byte instead; the text
-    // is parsed again only when it has changed (see "When the kept copy is
-    // the file" above).
+    // is trusted while the file keeps its stamp; a copy of a file changed
+    // within the last two seconds is compared byte for byte instead, unless
+    // this process wrote it or compared it under the hold in force (see "When
+    // the kept copy is the file" above). The text is parsed again only when it
+    // has changed.
     template <typename Visitor>
     auto Visit(Visitor visit)
     {
