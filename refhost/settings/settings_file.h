@@ -28,8 +28,8 @@
 //   it had right after the rename. Another writer's replacement brings
 //   another identity; a change in place moves the change time, which
 //   editors leave alone (POSIX systems let no one set it). A series of
-//   writes (a save, an import) therefore reads the file once at most, not
-//   once per write.
+//   writes (a save, an import) therefore reads the file for its first write
+//   at most, not for every write.
 // - Under a hold (Hold ... Release) the hold is one operation: the first look
 //   under it compares the copy with the file byte for byte, unless settled,
 //   and from then on the copy, and every write of the hold, is trusted while

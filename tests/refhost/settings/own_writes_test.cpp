@@ -1,8 +1,9 @@
 // The store's trust in its own writes: a series of writes by this process
-// reads the file once at most, however recent its last change, while a
-// replacement or an in-place change by anyone else within the same two
-// seconds is seen by the next look. Reads and replacements are counted
-// through the file layer's fault hook, which sees each of them.
+// reads the file for its first write at most, however recent the file's
+// last change, while a replacement or an in-place change by anyone else
+// within the same two seconds is seen by the next look. Reads and
+// replacements are counted through the file layer's fault hook, which sees
+// each of them.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -53,7 +54,7 @@ void ReplaceKeepingSizeAndTime(const std::filesystem::path& file, const std::str
     std::filesystem::rename(replacement, file);
 }
 
-TEST_F(SettingsStoreTest, SeriesOfWritesReadsTheFileOnceAtMost)
+TEST_F(SettingsStoreTest, SeriesOfWritesReadsTheFileForItsFirstWriteAtMost)
 {
     const struct {
         const char* label;
