@@ -196,8 +196,9 @@ FileResult SettingsFile::UpdateUnderTheLock(const Edit& edit, std::optional<std:
     // changed it since this process looked, and inside a hold so may a program
     // that does not take the lock, or a hand edit. A copy whose stamp the file
     // still has is that file, unless the file changed too recently for its
-    // stamp to tell and nothing else vouches for the copy. A reader may have renewed the copy since the look above:
-    // the edit is then made again from the copy as it is.
+    // stamp to tell and nothing else vouches for the copy. A reader may have
+    // renewed the copy since the look above: the edit is then made again from
+    // the copy as it is.
     const std::optional<FileStamp> stamp = GetFileStamp(m_path);
     const std::int64_t seenAtNs = FileClockNowNs();
     {
@@ -215,9 +216,9 @@ FileResult SettingsFile::UpdateUnderTheLock(const Edit& edit, std::optional<std:
         }
     }
     // Written and parsed without the copy's guard: readers meanwhile see the
-    // old file or the new one, whichever the disk holds.
-    // The replacement's exact stamp vouches for the written text as long as
-    // the file keeps it: the next write of a series reads nothing.
+    // old file or the new one, whichever the disk holds. The replacement's
+    // exact stamp vouches for the written text as long as the file keeps it:
+    // the next write of a series reads nothing.
     std::optional<FileStamp> exact;
     if (!ReplaceFileAtomically(m_path, *changed, WideString(), Durability::Flushed, &exact)) {
         return FileResult::Failed;
