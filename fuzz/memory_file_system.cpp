@@ -164,6 +164,11 @@ std::optional<FileStamp> GetFileStamp(const WideString& path)
     return stamp;
 }
 
+std::optional<FileStamp> GetExactFileStamp(const WideString& path)
+{
+    return GetFileStamp(path);
+}
+
 std::int64_t FileClockNowNs()
 {
     return kmfuzz::Disk().Tick();
@@ -189,8 +194,11 @@ ExclusiveFileLock& ExclusiveFileLock::operator=(ExclusiveFileLock&&) noexcept = 
 ExclusiveFileLock::~ExclusiveFileLock() = default;
 
 bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const WideString& /*permissionsOf*/,
-                           Durability /*durability*/)
+                           Durability /*durability*/, std::optional<FileStamp>* written)
 {
+    if (written != nullptr) {
+        written->reset();
+    }
     for (const kmfuzz::FileStep step :
          {kmfuzz::FileStep::Open, kmfuzz::FileStep::Write, kmfuzz::FileStep::Flush, kmfuzz::FileStep::Rename}) {
         if (kmfuzz::Fails(step, true, path)) {
@@ -199,6 +207,9 @@ bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const
         }
     }
     kmfuzz::PutMemoryFile(path, bytes);
+    if (written != nullptr) {
+        *written = GetFileStamp(path);
+    }
     return true;
 }
 

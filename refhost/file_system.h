@@ -61,8 +61,18 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-// The stamp of the file, or nothing when there is no such file or it cannot be examined.
+// The stamp of the file, or nothing when there is no such file or it cannot
+// be examined. Taken the quick way: on Windows from the file's attributes
+// without opening it, so that volume and fileId are 0 and changedNs holds the
+// creation time (readers stamp the file on every look); on POSIX systems it
+// is the exact stamp.
 std::optional<FileStamp> GetFileStamp(const WideString& path);
+
+// The stamp with the file's identity and the time of its last change of any
+// kind (POSIX ctime, Windows ChangeTime), which moves on every write even
+// when the write time is set back; on Windows through a handle to the file.
+// Compare exact stamps only with exact stamps.
+std::optional<FileStamp> GetExactFileStamp(const WideString& path);
 
 // The clock that file times are taken from, in FileStamp::modifiedNs units.
 std::int64_t FileClockNowNs();
@@ -137,7 +147,14 @@ enum class Durability { Flushed, Unflushed };
 // stay as they are. A relative link is read from the folder of the link. A
 // chain that never ends makes the call fail. A link to a missing file creates
 // that file on POSIX systems; on Windows the call fails and the link stays.
+//
+// written, when given, receives the exact stamp (GetExactFileStamp) of the
+// new file as it is right after the rename, provided that it is still the
+// file written: its identity, size and write time as the temporary file's
+// handle gave them before the rename. Nothing there when someone changed or
+// replaced the file meanwhile (or on failure).
 bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const WideString& permissionsOf = {},
-                           Durability durability = Durability::Flushed);
+                           Durability durability = Durability::Flushed,
+                           std::optional<FileStamp>* written = nullptr);
 
 }  // namespace refhost

@@ -130,6 +130,25 @@ std::int64_t ToNanoseconds(const timespec& time)
     return seconds * nsPerSecond + time.tv_nsec;
 }
 
+FileStamp StampOf(const struct stat& status)
+{
+    FileStamp stamp;
+    stamp.size = static_cast<std::uint64_t>(status.st_size);
+    stamp.modifiedNs = ToNanoseconds(status.st_mtim);
+    stamp.changedNs = ToNanoseconds(status.st_ctim);
+    stamp.volume = static_cast<std::uint64_t>(status.st_dev);
+    stamp.fileId = static_cast<std::uint64_t>(status.st_ino);
+    return stamp;
+}
+
+// Whether two stamps name the same file at the same size and write time; the
+// change time moves with the rename itself.
+bool SameFileAsWritten(const FileStamp& before, const FileStamp& after)
+{
+    return before.volume == after.volume && before.fileId == after.fileId && before.size == after.size &&
+           before.modifiedNs == after.modifiedNs;
+}
+
 std::string FolderOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
@@ -191,9 +210,10 @@ std::optional<std::string> FinalTarget(std::string path)
 // target and gives back its path; empty on failure, with nothing left. The
 // file is created only where no entry of that name is (O_EXCL, O_NOFOLLOW):
 // in a folder others may write, an entry they planted is never written
-// through; another name is tried then.
+// through; another name is tried then. stamp, when given, receives the
+// file's stamp from its own descriptor once the bytes are in.
 std::string WriteTemporaryFile(const std::string& target, std::string_view bytes, std::optional<mode_t> mode,
-                               Durability durability)
+                               Durability durability, std::optional<FileStamp>* stamp)
 {
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -210,6 +230,10 @@ std::string WriteTemporaryFile(const std::string& target, std::string_view bytes
         }
         const bool written = (!mode || ::fchmod(fd.Get(), *mode) == 0) && WriteAll(fd.Get(), bytes) &&
                              (durability == Durability::Unflushed || ::fsync(fd.Get()) == 0);
+        struct stat status {};
+        if (stamp != nullptr && written) {
+            *stamp = ::fstat(fd.Get(), &status) == 0 ? std::optional<FileStamp>(StampOf(status)) : std::nullopt;
+        }
         if (fd.Close() && written) {
             return temporary;
         }
@@ -278,13 +302,13 @@ std::optional<FileStamp> GetFileStamp(const WideString& path)
     if (native.empty() || ::stat(native.c_str(), &status) != 0) {
         return std::nullopt;
     }
-    FileStamp stamp;
-    stamp.size = static_cast<std::uint64_t>(status.st_size);
-    stamp.modifiedNs = ToNanoseconds(status.st_mtim);
-    stamp.changedNs = ToNanoseconds(status.st_ctim);
-    stamp.volume = static_cast<std::uint64_t>(status.st_dev);
-    stamp.fileId = static_cast<std::uint64_t>(status.st_ino);
-    return stamp;
+    return StampOf(status);
+}
+
+// A stat gives every part of the stamp already.
+std::optional<FileStamp> GetExactFileStamp(const WideString& path)
+{
+    return GetFileStamp(path);
 }
 
 std::int64_t FileClockNowNs()
@@ -331,8 +355,11 @@ ExclusiveFileLock& ExclusiveFileLock::operator=(ExclusiveFileLock&&) noexcept = 
 ExclusiveFileLock::~ExclusiveFileLock() = default;
 
 bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const WideString& permissionsOf,
-                           Durability durability)
+                           Durability durability, std::optional<FileStamp>* written)
 {
+    if (written != nullptr) {
+        written->reset();
+    }
     if (!FileCallGoesAhead(FileCall::Replace, path)) {
         return false;
     }
@@ -347,7 +374,9 @@ bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const
     if (!mode) {
         mode = ExistingMode(*target);
     }
-    const std::string temporary = WriteTemporaryFile(*target, bytes, mode, durability);
+    std::optional<FileStamp> beforeRename;
+    const std::string temporary =
+        WriteTemporaryFile(*target, bytes, mode, durability, written != nullptr ? &beforeRename : nullptr);
     if (temporary.empty()) {
         return false;
     }
@@ -357,6 +386,10 @@ bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const
     }
     if (durability == Durability::Flushed) {
         FlushFolder(FolderOf(*target));
+    }
+    struct stat status {};
+    if (beforeRename && ::stat(target->c_str(), &status) == 0 && SameFileAsWritten(*beforeRename, StampOf(status))) {
+        *written = StampOf(status);
     }
     return true;
 }

@@ -34,30 +34,68 @@ std::optional<std::string> SettingsFile::ReadBytes(const std::optional<FileStamp
 }
 
 void SettingsFile::Remember(std::optional<FileStamp> stamp, std::int64_t seenAtNs, bool readable,
-                            IniDocument document)
+                            IniDocument document, std::optional<Voucher> voucher)
 {
-    m_snapshot = Snapshot{stamp, readable && IsSettled(stamp, seenAtNs), readable, std::move(document)};
+    const bool settled = readable && IsSettled(stamp, seenAtNs);
+    if (settled || !readable) {
+        voucher.reset();
+    }
+    m_snapshot = Snapshot{stamp, settled, readable, std::move(voucher), std::move(document)};
     ++m_generation;
 }
 
 const SettingsFile::Snapshot& SettingsFile::Look()
 {
     const std::optional<FileStamp> stamp = GetFileStamp(m_path);
-    if (m_snapshot && m_snapshot->settled && m_snapshot->stamp == stamp) {
-        return *m_snapshot;
+    if (!KeptCopyIsTheFile(stamp)) {
+        Reread(stamp, FileClockNowNs());
     }
-    Reread(stamp, FileClockNowNs());
     return *m_snapshot;
+}
+
+bool SettingsFile::KeptCopyIsTheFile(const std::optional<FileStamp>& stamp) const
+{
+    if (!m_snapshot || m_snapshot->stamp != stamp) {
+        return false;
+    }
+    if (m_snapshot->settled) {
+        return true;
+    }
+    const std::optional<Voucher>& voucher = m_snapshot->voucher;
+    if (!voucher) {
+        return false;
+    }
+    const std::uint64_t hold = m_currentHold.load();
+    if (hold != 0 ? voucher->hold != hold : !voucher->ownWrite) {
+        return false;  // compared once per hold; another program's recent write on every look outside one
+    }
+    // Once the file could have settled, one more comparison settles the copy,
+    // so that a change within the clock step of the vouched one is seen then.
+    return !IsSettled(stamp, FileClockNowNs()) && GetExactFileStamp(m_path) == voucher->exact;
 }
 
 bool SettingsFile::Reread(const std::optional<FileStamp>& stamp, std::int64_t seenAtNs)
 {
+    // Under a hold, the copy compared now stands for the file for the rest of
+    // the hold while the file keeps its exact stamp, taken before the bytes so
+    // that a change during the read moves it.
+    std::optional<Voucher> voucher;
+    const std::uint64_t hold = m_currentHold.load();
+    if (hold != 0 && stamp && !IsSettled(stamp, seenAtNs)) {
+        if (const std::optional<FileStamp> exact = GetExactFileStamp(m_path)) {
+            voucher = Voucher{*exact, false, hold};
+        }
+    }
     std::optional<std::string> bytes = ReadBytes(stamp);
     const bool readable = bytes.has_value();
     if (m_snapshot && readable && m_snapshot->document.Text() == *bytes) {
-        Remember(stamp, seenAtNs, readable, std::move(m_snapshot->document));  // same text: no new parse
+        // Same text: no new parse; a copy this process wrote stays its own.
+        if (voucher && m_snapshot->voucher && m_snapshot->voucher->ownWrite) {
+            voucher->ownWrite = m_snapshot->voucher->exact == voucher->exact;
+        }
+        Remember(stamp, seenAtNs, readable, std::move(m_snapshot->document), voucher);
     } else {
-        Remember(stamp, seenAtNs, readable, IniDocument(std::move(bytes).value_or(std::string())));
+        Remember(stamp, seenAtNs, readable, IniDocument(std::move(bytes).value_or(std::string())), voucher);
     }
     return readable;
 }
@@ -86,6 +124,7 @@ FileResult SettingsFile::Hold()
         if (waited.lock) {
             m_heldLock = std::move(waited.lock);
             m_holds = 1;
+            m_currentHold.store(++m_holdsTaken);
             return FileResult::Done;
         }
         timedOut = waited.timedOut;
@@ -101,6 +140,7 @@ void SettingsFile::Release()
 {
     const std::lock_guard<std::mutex> changing(m_changeGuard);
     if (m_holds > 0 && --m_holds == 0) {
+        m_currentHold.store(0);  // before the lock goes: others may write from then on
         m_heldLock.reset();
     }
 }
@@ -156,13 +196,14 @@ FileResult SettingsFile::UpdateUnderTheLock(const Edit& edit, std::optional<std:
     // changed it since this process looked, and inside a hold so may a program
     // that does not take the lock, or a hand edit. A copy whose stamp the file
     // still has is that file, unless the file changed too recently for its
-    // stamp to tell. A reader may have renewed the copy since the look above:
-    // the edit is then made again from the copy as it is.
+    // stamp to tell and nothing else vouches for the copy. A reader may have
+    // renewed the copy since the look above: the edit is then made again from
+    // the copy as it is.
     const std::optional<FileStamp> stamp = GetFileStamp(m_path);
     const std::int64_t seenAtNs = FileClockNowNs();
     {
         const std::lock_guard<std::mutex> guard(m_copyGuard);
-        if (!m_snapshot || !m_snapshot->settled || m_snapshot->stamp != stamp) {
+        if (!KeptCopyIsTheFile(stamp)) {
             if (!Reread(stamp, seenAtNs)) {
                 return FileResult::Failed;  // a file that cannot be read must not be replaced by one that lacks its values
             }
@@ -175,15 +216,22 @@ FileResult SettingsFile::UpdateUnderTheLock(const Edit& edit, std::optional<std:
         }
     }
     // Written and parsed without the copy's guard: readers meanwhile see the
-    // old file or the new one, whichever the disk holds.
-    if (!ReplaceFileAtomically(m_path, *changed)) {
+    // old file or the new one, whichever the disk holds. The replacement's
+    // exact stamp vouches for the written text as long as the file keeps it:
+    // the next write of a series reads nothing.
+    std::optional<FileStamp> exact;
+    if (!ReplaceFileAtomically(m_path, *changed, WideString(), Durability::Flushed, &exact)) {
         return FileResult::Failed;
     }
     const std::optional<FileStamp> written = GetFileStamp(m_path);
     const std::int64_t writtenAtNs = FileClockNowNs();
+    std::optional<Voucher> voucher;
+    if (exact && written) {
+        voucher = Voucher{*exact, true, m_currentHold.load()};
+    }
     IniDocument document(std::move(*changed));
     const std::lock_guard<std::mutex> guard(m_copyGuard);
-    Remember(written, writtenAtNs, true, std::move(document));
+    Remember(written, writtenAtNs, true, std::move(document), voucher);
     return FileResult::Done;
 }
 

@@ -15,8 +15,39 @@
 // at the lock and the file, and is held across the wait, which only this
 // process's other changes of the same file then share. No trace line is sent
 // under either guard: the host's trace sink may itself use the store.
+//
+// When the kept copy is the file. A look compares the file's stamp with the
+// copy's and reads the file only when they differ or the stamp cannot vouch
+// for the copy. A stamp vouches for a copy taken at least two seconds after
+// the file's last change (settled): a later change moves the file's times.
+// Sooner, a change within the same step of the file system's clock may keep
+// every time, and the copy is then trusted only as follows:
+// - A copy that this process wrote: its replacement gave the file a new
+//   identity and the store knows its bytes, so the copy is trusted while the
+//   file keeps the exact stamp (identity, size, write and change time) that
+//   it had right after the rename. Another writer's replacement brings
+//   another identity; a change in place moves the change time, which
+//   editors leave alone (POSIX systems let no one set it). A series of
+//   writes (a save, an import) therefore reads the file for its first write
+//   at most, not for every write.
+// - Under a hold (Hold ... Release) the hold is one operation: the first look
+//   under it compares the copy with the file byte for byte, unless settled,
+//   and from then on the copy, and every write of the hold, is trusted while
+//   the file keeps its exact stamp.
+// - Any other copy of a recent file (another program's write, seen outside a
+//   hold) is compared byte for byte on every look, as is a trusted one once
+//   the two seconds are over, which then settles it.
+// What remains: where the system's change time moves in steps (Linux before
+// its fine-grained change times: a clock tick of a few milliseconds; coarse
+// file systems: up to seconds), a change in place that keeps the size, sets
+// the write time back and falls within the same step as the store's own
+// write, or the hold's comparison, goes unseen until the two seconds are
+// over. Such a writer takes no lock, and its
+// change within that moment could as well have come just before the store's
+// replacement, which it would not survive either.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -48,9 +79,11 @@ public:
     // unknown, which is not the same as absent (no file reads as empty). The
     // document is valid only during the call, which holds the copy's guard:
     // visit must not call back into this file. The copy kept from the last look
-    // is trusted while the file keeps its stamp, and a copy of a file changed
-    // within the last two seconds is compared byte for byte instead; the text
-    // is parsed again only when it has changed.
+    // is trusted while the file keeps its stamp; a copy of a file changed
+    // within the last two seconds is compared byte for byte instead, unless
+    // this process wrote it or compared it under the hold in force (see "When
+    // the kept copy is the file" above). The text is parsed again only when it
+    // has changed.
     template <typename Visitor>
     auto Visit(Visitor visit)
     {
@@ -78,21 +111,33 @@ public:
     void Release();
 
 private:
+    // Who vouches for a copy of a file changed too recently to be settled.
+    struct Voucher {
+        FileStamp exact;         // the file's exact stamp when the copy was known to be its bytes
+        bool ownWrite = false;   // this process wrote the copy: trusted outside holds as well
+        std::uint64_t hold = 0;  // the hold under which the copy was compared or written, 0 for none
+    };
+
     struct Snapshot {
         std::optional<FileStamp> stamp;  // nothing: no file
         bool settled = false;            // a later change of the file would change its stamp
         bool readable = false;           // the document is the file's content (else empty)
+        std::optional<Voucher> voucher;  // for an unsettled copy that a look may trust all the same
         IniDocument document;
     };
 
     // The copy of the file as it is now (see Visit). Call with m_copyGuard held.
     const Snapshot& Look();
+    // Whether the kept copy is the file whose quick stamp is stamp, without
+    // reading it (see "When the kept copy is the file").
+    bool KeptCopyIsTheFile(const std::optional<FileStamp>& stamp) const;
     // Reads the file, whose stamp was taken at seenAtNs, into the kept copy.
     // False when it cannot be read (the copy is then empty and not trusted).
     // This and Remember: call with m_copyGuard held.
     bool Reread(const std::optional<FileStamp>& stamp, std::int64_t seenAtNs);
     std::optional<std::string> ReadBytes(const std::optional<FileStamp>& stamp) const;
-    void Remember(std::optional<FileStamp> stamp, std::int64_t seenAtNs, bool readable, IniDocument document);
+    void Remember(std::optional<FileStamp> stamp, std::int64_t seenAtNs, bool readable, IniDocument document,
+                  std::optional<Voucher> voucher = std::nullopt);
 
     WideString LockPath() const;
 
@@ -110,6 +155,11 @@ private:
     std::mutex m_changeGuard;  // guards the hold below
     std::optional<ExclusiveFileLock> m_heldLock;  // while m_holds > 0
     unsigned m_holds = 0;
+    std::uint64_t m_holdsTaken = 0;  // numbers the holds, so that a copy tells the hold it was compared under
+
+    // The number of the hold in force, 0 for none: read by looks, which take
+    // no change guard (a read waits for no writer).
+    std::atomic<std::uint64_t> m_currentHold{0};
 };
 
 }  // namespace refhost::settings

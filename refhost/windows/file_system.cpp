@@ -59,6 +59,36 @@ std::int64_t ToNanoseconds(const FILETIME& time)
            nsPerTick;
 }
 
+// The exact stamp through an open handle: identity, size and write time from
+// the handle's information, the change time from its basic information.
+std::optional<FileStamp> ExactStampOf(HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION info {};
+    FILE_BASIC_INFO basic {};
+    if (!::GetFileInformationByHandle(file, &info) ||
+        !::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
+        return std::nullopt;
+    }
+    FileStamp stamp;
+    stamp.size = Combine(info.nFileSizeHigh, info.nFileSizeLow);
+    stamp.modifiedNs = ToNanoseconds(info.ftLastWriteTime);
+    FILETIME changed {};
+    changed.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(basic.ChangeTime.QuadPart));
+    changed.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(basic.ChangeTime.QuadPart) >> 32);
+    stamp.changedNs = ToNanoseconds(changed);
+    stamp.volume = info.dwVolumeSerialNumber;
+    stamp.fileId = Combine(info.nFileIndexHigh, info.nFileIndexLow);
+    return stamp;
+}
+
+// Whether two exact stamps name the same file at the same size and write
+// time; the change time moves with the rename itself.
+bool SameFileAsWritten(const FileStamp& before, const FileStamp& after)
+{
+    return before.volume == after.volume && before.fileId == after.fileId && before.size == after.size &&
+           before.modifiedNs == after.modifiedNs;
+}
+
 bool WriteAll(HANDLE file, std::string_view bytes)
 {
     constexpr std::size_t chunk = 1u << 30;
@@ -76,14 +106,18 @@ bool WriteAll(HANDLE file, std::string_view bytes)
 // Writes bytes into a new file of a name no one else can foresee beside
 // target and gives back its path; empty on failure, with nothing left. The
 // file is created only where no entry of that name is (CREATE_NEW, which
-// never opens through a planted link); another name is tried then.
-WideString WriteTemporaryFile(const WideString& target, std::string_view bytes, Durability durability)
+// never opens through a planted link); another name is tried then. stamp,
+// when given, receives the file's exact stamp from its own handle once the
+// bytes are in.
+WideString WriteTemporaryFile(const WideString& target, std::string_view bytes, Durability durability,
+                              std::optional<FileStamp>* stamp)
 {
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const WideString temporary = TemporaryPathFor(target, UnpredictableToken());
-        FileHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        // Reading attributes as well: the exact stamp is taken through this handle.
+        FileHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         if (!file.IsOpen()) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
@@ -93,6 +127,9 @@ WideString WriteTemporaryFile(const WideString& target, std::string_view bytes, 
         }
         const bool written =
             WriteAll(file.Get(), bytes) && (durability == Durability::Unflushed || ::FlushFileBuffers(file.Get()));
+        if (stamp != nullptr && written) {
+            *stamp = ExactStampOf(file.Get());
+        }
         if (file.Close() && written) {
             return temporary;
         }
@@ -233,6 +270,16 @@ std::optional<FileStamp> GetFileStamp(const WideString& path)
     return stamp;
 }
 
+std::optional<FileStamp> GetExactFileStamp(const WideString& path)
+{
+    FileHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) {
+        return std::nullopt;
+    }
+    return ExactStampOf(file.Get());
+}
+
 std::int64_t FileClockNowNs()
 {
     FILETIME now {};
@@ -271,8 +318,11 @@ ExclusiveFileLock& ExclusiveFileLock::operator=(ExclusiveFileLock&&) noexcept = 
 ExclusiveFileLock::~ExclusiveFileLock() = default;
 
 bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const WideString& /*permissionsOf*/,
-                           Durability durability)
+                           Durability durability, std::optional<FileStamp>* written)
 {
+    if (written != nullptr) {
+        written->reset();
+    }
     if (!FileCallGoesAhead(FileCall::Replace, path)) {
         return false;
     }
@@ -280,13 +330,21 @@ bool ReplaceFileAtomically(const WideString& path, std::string_view bytes, const
     if (!target) {
         return false;
     }
-    const WideString temporary = WriteTemporaryFile(*target, bytes, durability);
+    std::optional<FileStamp> beforeRename;
+    const WideString temporary =
+        WriteTemporaryFile(*target, bytes, durability, written != nullptr ? &beforeRename : nullptr);
     if (temporary.empty()) {
         return false;
     }
     if (!MoveOverRetrying(temporary, *target, durability)) {
         ::DeleteFileW(temporary.c_str());
         return false;
+    }
+    if (beforeRename) {
+        const std::optional<FileStamp> after = GetExactFileStamp(*target);
+        if (after && SameFileAsWritten(*beforeRename, *after)) {
+            *written = after;
+        }
     }
     return true;
 }

@@ -51,6 +51,20 @@ public:
         WriteFileBytes(file, bytes);
     }
 
+    // Overwrites the file's bytes where they stand, at the same size, and
+    // gives it back its modification time: only its content, and its change
+    // time where the system keeps one, tell the change.
+    static void ChangeInPlaceKeepingTheTime(const std::filesystem::path& file, const std::string& bytes)
+    {
+        const auto time = std::filesystem::last_write_time(file);
+        ASSERT_EQ(std::filesystem::file_size(file), bytes.size());
+        {
+            std::ofstream inPlace(file, std::ios::binary | std::ios::in | std::ios::out);
+            inPlace << bytes;
+        }
+        std::filesystem::last_write_time(file, time);
+    }
+
     static LONG WriteNumber(DWORD scope, const WideString& section, const WideString& name, DWORD number)
     {
         return CSiteManager::WriteSetting(scope, nullptr, section.c_str(), name.c_str(), SETTINGS_KIND_NUMBER,

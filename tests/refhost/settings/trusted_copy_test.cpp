@@ -24,19 +24,6 @@ std::optional<refhost::FileStamp> StampNow(const std::filesystem::path& file)
     return refhost::GetFileStamp(kmtest::ToWide(file));
 }
 
-// Overwrites the file's bytes where they stand, at the same size, and gives it
-// back its modification time: only its content tells the change.
-void ChangeInPlaceKeepingTheTime(const std::filesystem::path& file, const std::string& bytes)
-{
-    const auto time = std::filesystem::last_write_time(file);
-    ASSERT_EQ(std::filesystem::file_size(file), bytes.size());
-    {
-        std::ofstream inPlace(file, std::ios::binary | std::ios::in | std::ios::out);
-        inPlace << bytes;
-    }
-    std::filesystem::last_write_time(file, time);
-}
-
 // Another holder of the file's lock, for as long as it exists: a call that
 // takes the lock would wait for it and then fail.
 class ForeignLock {
