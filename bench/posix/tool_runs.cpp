@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 extern char** environ;
 
@@ -25,8 +27,15 @@ std::filesystem::path ProgramFolder()
 
 ToolRun RunKeymap(const BenchFolder& folder, const std::vector<std::string>& arguments)
 {
-    const std::string program = (ProgramFolder() / "keymap").string();
-    std::vector<std::string> words = {program, "--settings", folder.base.string(), "--user", "bench"};
+    std::vector<std::string> words = {"--settings", folder.base.string(), "--user", "bench"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return RunBeside("keymap", folder, std::move(words));
+}
+
+ToolRun RunBeside(const std::string& name, const BenchFolder& folder, std::vector<std::string> arguments)
+{
+    const std::string program = (ProgramFolder() / name).string();
+    std::vector<std::string> words = {program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
@@ -43,8 +52,10 @@ ToolRun RunKeymap(const BenchFolder& folder, const std::vector<std::string>& arg
     pid_t child = 0;
     if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
-        if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        struct rusage usage {};
+        if (::wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) {
             run.status = WEXITSTATUS(status);
+            run.peakKilobytes = usage.ru_maxrss;
         }
     }
     posix_spawn_file_actions_destroy(&actions);
