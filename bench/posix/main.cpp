@@ -11,7 +11,8 @@
 //   --dispatch-sizes=1000,100000  module counts of the dispatch comparison with
 //                               the ideal dispatcher (--quick: the dispatch size)
 //   --save-sizes=1000,100000    module counts of the saves (--quick: likewise)
-//   --edit-size=2000            module count of keymap import and reset (--quick: 100)
+//   --edit-size=2000            module count of keymap import and reset (--quick: 100;
+//                               0: not run)
 //   --list-mb=100               size of the folder that keymap list reads beside
 //                               inih and the floor (--quick, or 0: not run)
 //   --folder=DIR                where to write the settings (default: a new
@@ -61,13 +62,15 @@ namespace {
 
 constexpr UINT kKeyDown = 0x0100;  // WM_KEYDOWN
 
+constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
+
 struct Options : SizeOptions {
     std::filesystem::path folder;
     std::uint64_t seed = kDefaultSeed;
     bool quick = false;
     std::vector<std::size_t> dispatchSizes;  // empty: the defaults, after the sizes are known
     std::vector<std::size_t> saveSizes;
-    std::size_t editSize = 0;
+    std::size_t editSize = kUnset;  // 0: not run
     double listMegabytes = -1;  // below 0: the default
     std::filesystem::path inihList;  // the inih peer of keymap list only, on this folder
     std::size_t inihModules = 0;
@@ -1206,7 +1209,7 @@ void TakeDefaults(Options& options, std::size_t scaleSize)
         options.saveSizes = {scaleSize};
         if (!options.quick) options.saveSizes.push_back(100000);
     }
-    if (options.editSize == 0) options.editSize = options.quick ? 100 : 2000;
+    if (options.editSize == kUnset) options.editSize = options.quick ? 100 : 2000;
     if (options.listMegabytes < 0) options.listMegabytes = options.quick ? 0 : 100;
 }
 
