@@ -1,5 +1,6 @@
 #include "bench/flat_settings.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <fstream>
@@ -52,16 +53,53 @@ unsigned ModifierOf(std::string_view name, std::string_view suffix)
     return 8;
 }
 
+// The value of each byte as a hexadecimal digit of either case, 0xFF for any other.
+constexpr std::array<std::uint8_t, 256> kHexValues = [] {
+    std::array<std::uint8_t, 256> values{};
+    values.fill(0xFF);
+    for (unsigned ch = 0; ch < 256; ++ch) {
+        if (const auto digit = stored_format::HexDigitValue(static_cast<char>(ch))) {
+            values[ch] = static_cast<std::uint8_t>(*digit);
+        }
+    }
+    return values;
+}();
+
+// Eight digits at text, or nothing; the floor's own decoder, one table
+// lookup per digit, where the stored format's reader goes digit by digit
+// through its general rule.
+std::optional<std::uint32_t> Hex8(const char* text) noexcept
+{
+    std::uint32_t value = 0;
+    std::uint8_t bad = 0;
+    for (int i = 0; i < 8; ++i) {
+        const std::uint8_t digit = kHexValues[static_cast<unsigned char>(text[i])];
+        bad |= digit & 0xF0;
+        value = value << 4 | (digit & 0x0Fu);
+    }
+    return bad == 0 ? std::optional<std::uint32_t>(value) : std::nullopt;
+}
+
+// A module entry "XXXXXXXX:XXXXXXXX;" at the start of the list.
+bool TakeModuleEntry(std::string_view list, FlatEntry& entry) noexcept
+{
+    if (list.size() < stored_format::kCodePairLength || list[8] != ':' || list[17] != ';') return false;
+    const auto key = Hex8(list.data());
+    const auto cmd = Hex8(list.data() + 9);
+    if (!key || !cmd) return false;
+    entry.key = *key;
+    entry.cmd = *cmd;
+    return true;
+}
+
 void ParseList(FlatFile& into, const char* base, std::string_view list, FlatTable& table)
 {
     table.first = static_cast<std::uint32_t>(into.entries.size());
     while (!list.empty()) {
         FlatEntry entry;
         std::size_t length = 0;
-        if (const auto module = stored_format::ParseModuleEntry<char>(list)) {
-            entry.key = module->codes.key;
-            entry.cmd = module->codes.cmd;
-            length = module->length;
+        if (TakeModuleEntry(list, entry)) {
+            length = stored_format::kCodePairLength;
         } else if (const auto global = stored_format::ParseGlobalEntry<char>(list)) {
             entry.key = global->codes.key;
             entry.cmd = global->codes.cmd;

@@ -3,8 +3,9 @@
 // assignment lists into flat tables, with no allocation per entry (the
 // tables grow as vectors do). The key maps then take, per modifier index,
 // the user's table where the user's count is not 0, else the factory's, as
-// the key mapper loads them. Entries are parsed by the stored format's own
-// entry reader.
+// the key mapper loads them. A module entry's two codes are decoded through
+// a table of digit values; a global layer's entries by the stored format's
+// own entry reader.
 #pragma once
 
 #include <array>

@@ -19,6 +19,7 @@
 //                               temporary folder, removed at the end)
 //   --seed=N                    the generator's seed
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -408,8 +409,13 @@ std::unique_ptr<EditCase> MakeEditCase(const std::filesystem::path& root, std::s
         const ToolRun exported = RunKeymap(*sources[i], {"export"});
         made->exports[i] = exported.out;
         made->imports[i] = root / ("edit-import" + std::to_string(i) + ".json");
-        std::ofstream(made->imports[i], std::ios::binary) << exported.out;
-        if (exported.status != 0 || exported.out.empty()) made->problem = "export gave status " + std::to_string(exported.status);
+        if (exported.status != 0 || exported.out.empty()) {
+            made->problem = "export gave status " + std::to_string(exported.status);
+            return made;
+        }
+        // Without the export's blanks, a file of 2000 key maps stays below
+        // the 16 MB that import takes.
+        std::ofstream(made->imports[i], std::ios::binary) << nlohmann::json::parse(exported.out).dump();
     }
     if (made->exports[0] == made->exports[1]) made->problem = "the two exports are alike";
     return made;
@@ -936,7 +942,7 @@ void RegisterAll(Context& context)
         ->Iterations(1);
     if (context.edit) {
         const std::size_t n = context.edit->modules;
-        const int runs = n >= 1000 ? 1 : 3;  // each is a minute at N=2000 before the store trusts its own writes
+        const int runs = 1;  // each takes seconds at N=100, and a minute at N=2000 while the store re-reads per write
         RegisterBenchmark(Name("edit", "import_every_key_map", n).c_str(), ImportEveryKeyMap)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
