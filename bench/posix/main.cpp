@@ -942,15 +942,15 @@ void RegisterAll(Context& context)
         ->Iterations(1);
     if (context.edit) {
         const std::size_t n = context.edit->modules;
-        const int runs = 1;  // each takes seconds at N=100, and a minute at N=2000 while the store re-reads per write
+        // One run each: seconds at N=100, a minute at N=2000 while the store re-reads the file per write.
         RegisterBenchmark(Name("edit", "import_every_key_map", n).c_str(), ImportEveryKeyMap)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->Iterations(runs);
+            ->Iterations(1);
         RegisterBenchmark(Name("edit", "reset_every_key_map", n).c_str(), ResetEveryKeyMap)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->Iterations(runs);
+            ->Iterations(1);
         RegisterBenchmark(Name("edit", "floor_durable_rewrite", n).c_str(), EditFloor)->Unit(benchmark::kMillisecond);
     }
     if (context.bigList) {

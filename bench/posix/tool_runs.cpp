@@ -1,11 +1,13 @@
 #include "bench/posix/tool_runs.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
-#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,32 @@ std::filesystem::path ProgramFolder()
 {
     std::error_code ignored;
     return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
+}
+
+// The child's high-water mark of resident memory (VmHWM) as last seen before
+// it ended, sampled every few milliseconds. The kernel's ru_maxrss of a
+// spawned child starts from this process's own, which the benchmark's
+// generated settings make large, so it cannot tell the child's.
+long WatchPeak(pid_t child)
+{
+    const int watch = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    const std::string statusFile = "/proc/" + std::to_string(child) + "/status";
+    long peak = 0;
+    for (;;) {
+        if (std::FILE* in = std::fopen(statusFile.c_str(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, in)) {
+                long kilobytes = 0;
+                if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1) peak = std::max(peak, kilobytes);
+            }
+            std::fclose(in);
+        }
+        pollfd ended{watch, POLLIN, 0};
+        // Without a pidfd, one sample; the exit wakes the poll at once.
+        if (watch < 0 || ::poll(&ended, 1, 5) != 0) break;
+    }
+    if (watch >= 0) ::close(watch);
+    return peak;
 }
 
 }  // namespace
@@ -51,11 +79,10 @@ ToolRun RunBeside(const std::string& name, const BenchFolder& folder, std::vecto
     ToolRun run;
     pid_t child = 0;
     if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        run.peakKilobytes = WatchPeak(child);
         int status = 0;
-        struct rusage usage {};
-        if (::wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) {
+        if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
             run.status = WEXITSTATUS(status);
-            run.peakKilobytes = usage.ru_maxrss;
         }
     }
     posix_spawn_file_actions_destroy(&actions);

@@ -13,7 +13,7 @@ namespace kmbench {
 struct ToolRun {
     int status = -1;          // the exit status; -1 when it did not start or end
     std::string out;          // standard output
-    long peakKilobytes = 0;   // the child's peak resident memory (ru_maxrss)
+    long peakKilobytes = 0;   // the child's peak resident memory (VmHWM), as sampled
 };
 
 // keymap --settings BASE --user bench ARGUMENTS..., from the folder of this
