@@ -1025,6 +1025,20 @@ void PrintNewRatios(const Context& context)
               Seconds("dispatch_focus_change/DispatchVKey/" + std::to_string(n)),
               Seconds("dispatch_repeat/DispatchVKey/" + std::to_string(n)), "");
     }
+    // Growth as an exponent of N: 1 is linear.
+    auto exponent = [](const char* what, std::size_t from, std::size_t to, const std::optional<double>& a,
+                       const std::optional<double>& b) {
+        if (!a || !b || *a <= 0 || to <= from) return;
+        const std::string line = std::string(what) + " " + std::to_string(from) + " -> " + std::to_string(to);
+        std::printf("  %-58s %10.2f    (target <= 1.05)\n", line.c_str(),
+                    std::log(*b / *a) / std::log(static_cast<double>(to) / static_cast<double>(from)));
+    };
+    const std::size_t largest = context.cases.rbegin()->first;
+    std::printf(" growth exponents of the loads\n");
+    for (const char* variant : {"cache_on", "floor"}) {
+        exponent((std::string("load, ") + variant + ",").c_str(), context.scaleSize, largest,
+                 Seconds(Name("load", variant, context.scaleSize)), Seconds(Name("load", variant, largest)));
+    }
     const std::string heap = Name("heap", "after_load", context.scaleSize);
     std::printf(" heap in use after loading N=%zu, bytes per byte of settings\n", context.scaleSize);
     std::printf("  %-58s %10.2f    (target <= 0.5)\n", "cache dropped",
@@ -1041,17 +1055,11 @@ void PrintNewRatios(const Context& context)
         Ratio(("one changed, settled / floor, N=" + std::to_string(count)).c_str(),
               Seconds(Name("save", "one_changed_settled", count)), floor, "");
     }
-    for (auto it = context.saveCases.begin(); it != context.saveCases.end(); ++it) {
-        const auto next = std::next(it);
-        if (next == context.saveCases.end()) continue;
-        const double growth = static_cast<double>(next->first) / static_cast<double>(it->first);
-        const auto a = Seconds(Name("save", "one_changed", it->first));
-        const auto b = Seconds(Name("save", "one_changed", next->first));
-        const std::string what = "growth exponent, save " + std::to_string(it->first) + " -> " +
-                                 std::to_string(next->first);
-        if (a && b && *a > 0) {
-            std::printf("  %-58s %10.2f    (target <= 1.05)\n", what.c_str(), std::log(*b / *a) / std::log(growth));
-        }
+    for (auto it = context.saveCases.begin(); it != context.saveCases.end() && std::next(it) != context.saveCases.end();
+         ++it) {
+        const std::size_t to = std::next(it)->first;
+        exponent("growth exponent, save right after a change,", it->first, to,
+                 Seconds(Name("save", "one_changed", it->first)), Seconds(Name("save", "one_changed", to)));
     }
     if (context.edit) {
         const std::size_t n = context.edit->modules;
