@@ -338,10 +338,10 @@ void DurableRewriteFloor(benchmark::State& state, const std::filesystem::path& f
 }
 
 // keymap list right after a change to the user's file (the same bytes
-// written again in place, so that the store compares every file it looks
-// at) and on a file settled for two seconds. File times cannot be set back
-// far enough here: the store also goes by the change time, which no call
-// sets, so the settled run waits instead.
+// written again in place, so that the store compares that file byte for
+// byte on every look) and on the file settled for two seconds. Setting the
+// file's times back does not settle it here: the store also goes by its
+// change time, which only the kernel sets, so the settled run waits instead.
 void SleepUntilSettled(const std::filesystem::path& file)
 {
     struct stat info {};
