@@ -8,13 +8,11 @@
 
 #include "stored_format/entry_syntax.h"
 #include "stored_format/hex_numbers.h"
+#include "stored_format/stored_names.h"
 
 namespace kmbench {
 
 namespace {
-
-constexpr std::string_view kModifierNames[8] = {"NONE",      "SHIFT",    "CTRL",    "ALT",
-                                                "SHIFTCTRL", "SHIFTALT", "CTRLALT", "SHIFTCTRLALT"};
 
 std::uint64_t HashName(std::string_view name) noexcept
 {
@@ -47,8 +45,8 @@ unsigned ModifierOf(std::string_view name, std::string_view suffix)
 {
     if (name.size() <= suffix.size() || name.substr(name.size() - suffix.size()) != suffix) return 8;
     name.remove_suffix(suffix.size());
-    for (unsigned modifier = 0; modifier < 8; ++modifier) {
-        if (kModifierNames[modifier] == name) return modifier;
+    for (unsigned modifier = 0; modifier < stored_format::kStoredModifierCount; ++modifier) {
+        if (stored_format::NarrowModifierName(modifier) == name) return modifier;
     }
     return 8;
 }
@@ -130,9 +128,9 @@ void ParseLine(FlatFile& into, std::string_view line)
     const std::string_view name = line.substr(0, equals);
     const std::string_view value = line.substr(equals + 1);
     FlatSection& section = into.sections.back();
-    if (const unsigned modifier = ModifierOf(name, "_DW"); modifier < 8) {
+    if (const unsigned modifier = ModifierOf(name, stored_format::kNumberSuffix.Narrow()); modifier < 8) {
         section.tables[modifier].count = stored_format::ReadStoredNumber(value);
-    } else if (const unsigned listed = ModifierOf(name, "_SZ"); listed < 8) {
+    } else if (const unsigned listed = ModifierOf(name, stored_format::kTextSuffix.Narrow()); listed < 8) {
         ParseList(into, base, value, section.tables[listed]);
     }
 }
@@ -189,9 +187,9 @@ FlatLoad LoadFlat(const BenchFolder& folder, const std::vector<std::string>& key
     load.keyMaps.resize(keyMaps.size());
     std::string name;
     for (std::size_t i = 0; i < keyMaps.size(); ++i) {
-        name.assign("KEYBOARD_").append(keyMaps[i]);
+        name.assign(stored_format::kKeyboardSectionPrefix.Narrow()).append(keyMaps[i]);
         const FlatSection* user = load.user.Find(name);
-        name.assign("KEYBOARD_FACTORY_").append(keyMaps[i]);
+        name.assign(stored_format::kKeyboardFactorySectionPrefix.Narrow()).append(keyMaps[i]);
         const FlatSection* factory = load.factory.Find(name);
         for (unsigned modifier = 0; modifier < 8; ++modifier) {
             const bool own = user && user->tables[modifier].count != 0;
