@@ -503,6 +503,9 @@ double Megabytes(long kilobytes) { return static_cast<double>(kilobytes) / 1024.
 void BigList(benchmark::State& state, bool inih)
 {
     const BigListCase& big = *g_context->bigList;
+    // On files a user has left alone, not on files just generated.
+    SleepUntilSettled(big.folder.UserFile());
+    SleepUntilSettled(big.folder.FactoryFile());
     ToolRun run;
     for (auto _ : state) {
         run = inih ? RunBeside("kmbench", big.folder,
@@ -516,8 +519,8 @@ void BigList(benchmark::State& state, bool inih)
         Fail(state, std::string(inih ? "inih" : "keymap") + " listed the " + std::to_string(big.modules) +
                         " modules wrongly (status " + std::to_string(run.status) + ")");
     }
-    state.counters["peak_MB"] = Megabytes(run.peakKilobytes);
-    state.counters["files_MB"] = big.megabytes;
+    state.counters["peak_MiB"] = Megabytes(run.peakKilobytes);
+    state.counters["files_MiB"] = big.megabytes;
 }
 
 void BigListFloor(benchmark::State& state)
@@ -531,7 +534,7 @@ void BigListFloor(benchmark::State& state)
         assignments = LoadFlat(big.folder, names).assignments;
     }
     if (assignments != big.assignments) Fail(state, "the floor listed the big folder wrongly");
-    state.counters["files_MB"] = big.megabytes;
+    state.counters["files_MiB"] = big.megabytes;
 }
 
 // ---- dispatch -------------------------------------------------------------
@@ -1075,14 +1078,14 @@ void PrintNewRatios(const Context& context)
     if (context.bigList) {
         const std::size_t n = context.bigList->modules;
         const std::string keymap = Name("big", "keymap_list", n);
-        std::printf(" keymap list of %zu modules (%.0f MB): %.2f s, peak %.0f MB; inih %.2f s, peak %.0f MB; floor %.2f s\n",
+        std::printf(" keymap list of %zu modules (%.0f MiB): %.2f s, peak %.0f MiB; inih %.2f s, peak %.0f MiB; floor %.2f s\n",
                     n, context.bigList->megabytes, Seconds(keymap).value_or(-1),
-                    CounterOf(keymap, "peak_MB").value_or(-1), Seconds(Name("big", "inih_list", n)).value_or(-1),
-                    CounterOf(Name("big", "inih_list", n), "peak_MB").value_or(-1),
+                    CounterOf(keymap, "peak_MiB").value_or(-1), Seconds(Name("big", "inih_list", n)).value_or(-1),
+                    CounterOf(Name("big", "inih_list", n), "peak_MiB").value_or(-1),
                     Seconds(Name("big", "floor", n)).value_or(-1));
         Ratio("keymap list / inih", Seconds(keymap), Seconds(Name("big", "inih_list", n)), "(target <= 2x)");
         Ratio("keymap list / floor", Seconds(keymap), Seconds(Name("big", "floor", n)), "");
-        const auto peak = CounterOf(keymap, "peak_MB");
+        const auto peak = CounterOf(keymap, "peak_MiB");
         Ratio("keymap list peak memory / files", peak, std::optional<double>(context.bigList->megabytes),
               "(target <= 2x)");
     }
