@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "stored_format/hex_numbers.h"
+
 namespace kmbench {
 
 namespace {
@@ -72,8 +74,11 @@ std::vector<Assignment> RandomTable(Random& random, unsigned count, const std::v
 void AppendTable(std::string& text, unsigned modifier, const std::vector<Assignment>& table)
 {
     char line[64];
-    std::snprintf(line, sizeof line, "%s_DW=%zu\r\n", kModifierNames[modifier], table.size());
-    text += line;
+    // Counts are stored numbers, hexadecimal like every other.
+    text += kModifierNames[modifier];
+    text += "_DW=";
+    text += stored_format::FormatStoredNumber(static_cast<DWORD>(table.size()));
+    text += "\r\n";
     if (table.empty()) {
         return;
     }

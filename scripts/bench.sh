@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmark (bench/) in the linux and windows presets and runs it
-# on generated settings of 10 to 10000 modules: the full run, which takes a
-# few minutes, or with --quick one short pass of every benchmark at the
-# smallest sizes, as CI runs it so that the benchmark keeps working. Either
+# on generated settings of 10 to 100000 modules: the full run, which takes
+# about twelve minutes, or with --quick one short pass of every benchmark at the
+# smallest sizes (under a minute), as CI runs it so that the benchmark keeps
+# working. Either
 # way the program checks what the key mapper loaded and saved, and fails on a
 # wrong result; no time is judged.
 # Usage: bench.sh [--quick] [--linux-only] [more options for the Linux kmbench]

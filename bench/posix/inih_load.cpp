@@ -114,7 +114,8 @@ void DecodeList(const std::string& list, unsigned long count, Table& table)
 bool LoadTable(const Values& values, const std::string& section, const char* modifier, Table& table)
 {
     const std::string* countText = Lookup(values, section, modifier, "_DW");
-    const unsigned long count = countText ? std::strtoul(countText->c_str(), nullptr, 10) : 0;
+    // Counts are stored in hexadecimal.
+    const unsigned long count = countText ? std::strtoul(countText->c_str(), nullptr, 16) : 0;
     if (count == 0) {
         return false;
     }

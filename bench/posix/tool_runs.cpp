@@ -1,13 +1,17 @@
 #include "bench/posix/tool_runs.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 extern char** environ;
 
@@ -21,12 +25,45 @@ std::filesystem::path ProgramFolder()
     return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
 }
 
+// The child's high-water mark of resident memory (VmHWM) as last seen before
+// it ended, sampled every few milliseconds. The kernel's ru_maxrss of a
+// spawned child starts from this process's own, which the benchmark's
+// generated settings make large, so it cannot tell the child's.
+long WatchPeak(pid_t child)
+{
+    const int watch = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    const std::string statusFile = "/proc/" + std::to_string(child) + "/status";
+    long peak = 0;
+    for (;;) {
+        if (std::FILE* in = std::fopen(statusFile.c_str(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, in)) {
+                long kilobytes = 0;
+                if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1) peak = std::max(peak, kilobytes);
+            }
+            std::fclose(in);
+        }
+        pollfd ended{watch, POLLIN, 0};
+        // Without a pidfd, one sample; the exit wakes the poll at once.
+        if (watch < 0 || ::poll(&ended, 1, 5) != 0) break;
+    }
+    if (watch >= 0) ::close(watch);
+    return peak;
+}
+
 }  // namespace
 
 ToolRun RunKeymap(const BenchFolder& folder, const std::vector<std::string>& arguments)
 {
-    const std::string program = (ProgramFolder() / "keymap").string();
-    std::vector<std::string> words = {program, "--settings", folder.base.string(), "--user", "bench"};
+    std::vector<std::string> words = {"--settings", folder.base.string(), "--user", "bench"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return RunBeside("keymap", folder, std::move(words));
+}
+
+ToolRun RunBeside(const std::string& name, const BenchFolder& folder, std::vector<std::string> arguments)
+{
+    const std::string program = (ProgramFolder() / name).string();
+    std::vector<std::string> words = {program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
@@ -42,6 +79,7 @@ ToolRun RunKeymap(const BenchFolder& folder, const std::vector<std::string>& arg
     ToolRun run;
     pid_t child = 0;
     if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        run.peakKilobytes = WatchPeak(child);
         int status = 0;
         if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
             run.status = WEXITSTATUS(status);

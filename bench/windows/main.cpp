@@ -1,7 +1,7 @@
 // kmbench for Windows (run under Wine here): the key mapper's load, with
 // the profile cache on and off, and its save of one key map, beside the
-// system's own profile API on the same generated settings, and the floor of
-// one read and memchr pass. The Linux program has the full set with Google
+// system's own profile API on the same generated settings (its files
+// settled, set an hour back), and the floor of one read and memchr pass. The Linux program has the full set with Google
 // Benchmark; Debian ships that only as a Linux library, so this one times
 // itself. Every load of the key mapper is checked against the generator; a
 // wrong result makes the program exit with 1.
@@ -53,6 +53,27 @@ void Report(Results& results, const char* what, std::size_t size, const Timing& 
     std::fflush(stdout);
 }
 
+// Sets the file's creation and write times an hour back. Wine's profile API
+// reads a file written moments ago on a slow path of its own, and the
+// settings store compares a file changed within two seconds byte for byte;
+// a host meets its settings long settled, and so they are measured.
+bool BackDate(const std::filesystem::path& file)
+{
+    const HANDLE handle = CreateFileW(file.wstring().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{};
+    time.LowPart = now.dwLowDateTime;
+    time.HighPart = now.dwHighDateTime;
+    time.QuadPart -= 3600ULL * 10000000ULL;  // in 100-nanosecond steps
+    const FILETIME earlier{time.LowPart, time.HighPart};
+    const bool set = SetFileTime(handle, &earlier, &earlier, &earlier) != FALSE;
+    CloseHandle(handle);
+    return set;
+}
+
 // A load that can grow with the square of the size (the profile API, the
 // key mapper without its cache) is skipped at the largest size when the
 // size below, grown by that square, says it would run too long.
@@ -84,6 +105,12 @@ void MeasureLoads(Results& results, const Options& options, std::size_t index, c
     const std::size_t expected = CountLoadedAssignments(settings);
 
     const std::vector<std::filesystem::path> files = {folder.UserFile(), folder.FactoryFile()};
+    for (const std::filesystem::path& file : files) {
+        if (!BackDate(file)) {
+            results.failures.push_back("cannot set back the times of " + file.string());
+            return;
+        }
+    }
     Report(results, "read_memchr", size, TimeRuns(options.minSeconds, [&] { return ScanLines(files) > 0; }));
 
     if (!TooSlow(results, options, "profile_api", index)) {

@@ -42,7 +42,7 @@ long LoadTable(const WideString& file, const WideString& section, unsigned modif
 {
     WCHAR countText[32] = {};
     GetPrivateProfileStringW(section.c_str(), ValueName(modifier, L"_DW").c_str(), L"0", countText, 32, file.c_str());
-    const unsigned long count = std::wcstoul(countText, nullptr, 10);
+    const unsigned long count = std::wcstoul(countText, nullptr, 16);  // counts are stored in hexadecimal
     if (count == 0) {
         return -1;
     }
@@ -82,7 +82,7 @@ bool SaveWithProfileApi(const BenchFolder& folder, const ExpectedKeyMap& map)
     bool written = true;
     for (unsigned modifier = 0; modifier < 8; ++modifier) {
         WCHAR text[32];
-        std::swprintf(text, 32, L"%zu", map.tables[modifier].size());
+        std::swprintf(text, 32, L"%zX", map.tables[modifier].size());  // hexadecimal, as the store keeps counts
         written = WritePrivateProfileStringW(section.c_str(), ValueName(modifier, L"_DW").c_str(), text,
                                              user.c_str()) != FALSE && written;
         WideString list;
