@@ -87,6 +87,9 @@ MapperHost::~MapperHost()
         m_api.UnregisterMapper(&m_record);
         m_api.RemoveMapper(&m_record);
     }
+    if (m_api.MapperCacheUserProfile != nullptr) {
+        m_api.MapperCacheUserProfile(0);  // the copies go with the host
+    }
     m_hold.reset();  // while the session still names the file it holds
     m_faults.reset();
     if (m_keeper) {
@@ -135,6 +138,12 @@ bool MapperHost::Start(bool trace, Access access, std::string& error)
         m_hold.emplace(std::move(*hold));
         m_keeper->KeepBytes();
     }
+    // A command that only reads loads the key maps from one read of each
+    // settings file: with the cache off each value read is a look at the file
+    // by the store, and a whole-file compare while the file is recent. An
+    // edit reads through the store, under its hold, what the disk holds, so
+    // that a read that fails there is known to fail (LoadMissedReads).
+    m_api.MapperCacheUserProfile(access == Access::Read ? 1 : 0);
     const DWORD readFailures = RefHost_SettingsReadFailures();
     m_record.cbSize = sizeof m_record;
     m_record.dwVersion = KQMAIN_VERSION;
