@@ -154,17 +154,28 @@ bool MapperHost::Start(bool trace, Access access, std::string& error)
         return false;
     }
     m_started = true;
-    const std::optional<std::string> userBytes = ReadFileBytes(m_folder.UserFile());
-    m_stored = StoredFiles{IniFile(ReadFileBytes(m_folder.FactoryFile()).value_or(std::string())),
-                           IniFile(userBytes.value_or(std::string()))};
-    m_keyboardModules = ModuleNamesInUtf8(m_stored, "KEYBOARD");
-    m_jogModules = ModuleNamesInUtf8(m_stored, "JOG");
+    std::optional<std::string> userBytes = ReadFileBytes(m_folder.UserFile());
+    {
+        // Only the names here: the tool's copy of the files is made once the
+        // key maps have loaded and the key mapper's copies are gone, so that
+        // the two never take the memory side by side.
+        const StoredFiles named{IniFile(ReadFileBytes(m_folder.FactoryFile()).value_or(std::string())),
+                                IniFile(userBytes.value_or(std::string()))};
+        m_keyboardModules = ModuleNamesInUtf8(named, "KEYBOARD");
+        m_jogModules = ModuleNamesInUtf8(named, "JOG");
+    }
     if (!RegisterAll(Family::Keyboard, error) || !RegisterAll(Family::Jog, error)) {
         return false;
     }
-    m_loadedUserFile = FileSnapshot::Take(m_folder.UserFile());
+    m_api.MapperUserProfileTouched();  // the tables hold what the copies held
+    FileSnapshot loaded = FileSnapshot::Take(m_folder.UserFile());
+    m_storedAsLoaded = loaded.Holds(userBytes);
+    if (access == Access::Edit) {
+        m_loadedUserFile.emplace(std::move(loaded));  // an edit looks again before it saves
+    }
     // The factory's file is the installation's and changes with it only.
-    m_storedAsLoaded = m_loadedUserFile->Holds(userBytes);
+    m_stored = StoredFiles{IniFile(ReadFileBytes(m_folder.FactoryFile()).value_or(std::string())),
+                           IniFile(std::move(userBytes).value_or(std::string()))};
     m_loadMissedReads = RefHost_SettingsReadFailures() != readFailures;
     if (m_loadMissedReads && access == Access::Edit) {
         error = "cannot read the user's settings file " + kmtools::Utf8Path(m_folder.UserFile()) +

@@ -65,7 +65,8 @@ public:
     // another program wrote the user's file while they loaded, so that they
     // may hold assignments that Stored() does not name.
     bool StoredAsLoaded() const { return m_storedAsLoaded; }
-    // The user's settings file as it was once the key maps had loaded.
+    // The user's settings file as it was once the key maps had loaded; an
+    // edit's only (a command that reads keeps no copy of it).
     const FileSnapshot& LoadedUserFile() const { return *m_loadedUserFile; }
 
     // For an edit that fails: puts the user's settings file back as it was
