@@ -26,10 +26,11 @@ void PrintTraceLine(void*, UINT channel, UINT level, const WCHAR* line)
 }
 
 // The section names of a family's key maps, as the tool spells them.
-std::vector<std::string> ModuleNamesInUtf8(const StoredFiles& stored, const std::string& family)
+std::vector<std::string> ModuleNamesInUtf8(std::string_view factoryText, std::string_view userText,
+                                           const std::string& family)
 {
     std::vector<std::string> modules;
-    for (const std::string& spelled : DiscoverModules(stored, family)) {
+    for (const std::string& spelled : DiscoverModules(factoryText, userText, family)) {
         modules.push_back(Utf8FromStored(spelled));
     }
     return modules;
@@ -159,10 +160,10 @@ bool MapperHost::Start(bool trace, Access access, std::string& error)
         // Only the names here: the tool's copy of the files is made once the
         // key maps have loaded and the key mapper's copies are gone, so that
         // the two never take the memory side by side.
-        const StoredFiles named{IniFile(ReadFileBytes(m_folder.FactoryFile()).value_or(std::string())),
-                                IniFile(userBytes.value_or(std::string()))};
-        m_keyboardModules = ModuleNamesInUtf8(named, "KEYBOARD");
-        m_jogModules = ModuleNamesInUtf8(named, "JOG");
+        const std::string factoryText = ReadFileBytes(m_folder.FactoryFile()).value_or(std::string());
+        const std::string_view userText = userBytes ? std::string_view(*userBytes) : std::string_view();
+        m_keyboardModules = ModuleNamesInUtf8(factoryText, userText, "KEYBOARD");
+        m_jogModules = ModuleNamesInUtf8(factoryText, userText, "JOG");
     }
     if (!RegisterAll(Family::Keyboard, error) || !RegisterAll(Family::Jog, error)) {
         return false;
