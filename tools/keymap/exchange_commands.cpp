@@ -500,8 +500,9 @@ Outcome Write(const Options& options, MapperHost& host, const ImportPlan& plan,
     // Confirmed once every key map is saved, from one read of the file as
     // saved: through the store, each of a key map's values would be a look
     // at a file that changed within its two seconds, a whole-file compare.
-    // A read of the copy that fails passes the reads to the store.
-    host.Api().MapperCacheUserProfile(1);
+    // A read of the copy that fails passes the reads to the store; files
+    // that the cache reads otherwise are read through the store.
+    host.Api().MapperCacheUserProfile(host.ReadAlikeByTheCache() ? 1 : 0);
     Outcome outcome;
     for (std::size_t index = 0; index < changed.size() && !outcome; ++index) {
         const ImportedKeyMap& keyMap = *changed[index];

@@ -36,6 +36,12 @@ public:
     // their values that a file builds: for a look at which sections there are.
     static std::vector<std::string_view> SectionNamesIn(std::string_view text);
 
+    // Whether the key mapper's profile cache reads the text as the store
+    // (and this class) does: false for a NUL byte, a lone CR and anything
+    // after a section header's ']', which the cache reads otherwise (see
+    // 'keymap check'), and for a header without ']'.
+    static bool ReadAlikeByTheCache(std::string_view text);
+
     // The value of the section's first line of that name, or nothing.
     static std::optional<std::string_view> Value(const Section& section, std::string_view name);
 

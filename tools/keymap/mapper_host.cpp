@@ -139,12 +139,6 @@ bool MapperHost::Start(bool trace, Access access, std::string& error)
         m_hold.emplace(std::move(*hold));
         m_keeper->KeepBytes();
     }
-    // A command that only reads loads the key maps from one read of each
-    // settings file: with the cache off each value read is a look at the file
-    // by the store, and a whole-file compare while the file is recent. An
-    // edit reads through the store, under its hold, what the disk holds, so
-    // that a read that fails there is known to fail (LoadMissedReads).
-    m_api.MapperCacheUserProfile(access == Access::Read ? 1 : 0);
     const DWORD readFailures = RefHost_SettingsReadFailures();
     m_record.cbSize = sizeof m_record;
     m_record.dwVersion = KQMAIN_VERSION;
@@ -164,7 +158,16 @@ bool MapperHost::Start(bool trace, Access access, std::string& error)
         const std::string_view userText = userBytes ? std::string_view(*userBytes) : std::string_view();
         m_keyboardModules = ModuleNamesInUtf8(factoryText, userText, "KEYBOARD");
         m_jogModules = ModuleNamesInUtf8(factoryText, userText, "JOG");
+        m_readAlikeByTheCache = IniFile::ReadAlikeByTheCache(factoryText) && IniFile::ReadAlikeByTheCache(userText);
     }
+    // A command that only reads loads the key maps from one read of each
+    // settings file: with the cache off each value read is a look at the file
+    // by the store, and a whole-file compare while the file is recent. An
+    // edit reads through the store, under its hold, what the disk holds, so
+    // that a read that fails there is known to fail (LoadMissedReads). Files
+    // that the cache reads otherwise than the store are read through the
+    // store too, as the tool's copy of them reads and as an edit starts.
+    m_api.MapperCacheUserProfile(access == Access::Read && m_readAlikeByTheCache ? 1 : 0);
     if (!RegisterAll(Family::Keyboard, error) || !RegisterAll(Family::Jog, error)) {
         return false;
     }
