@@ -335,6 +335,18 @@ TEST_F(KeymapExchange, TheLongestOwnerImportsAndLoadsBack)
     EXPECT_THAT(Ok({"show", "Mixer"}), HasSubstr("F6 "));
 }
 
+// An import that changes several key maps is one edit: its own save of the
+// first does not pass for another program's change of the file at the next.
+TEST_F(KeymapExchange, AnImportOfSeveralKeyMapsWarnsOfNoChangeOfItsOwn)
+{
+    const kmtest::ProcessResult result = Run({"import", Write("mixer.json", MixerAndTopLayer(600, "Project")).string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.out, HasSubstr("imported TopLayer"));
+    EXPECT_THAT(result.err, Not(HasSubstr("warning"))) << result.err;
+    EXPECT_THAT(Ok({"show", "TopLayer"}), HasSubstr("Project"));
+    EXPECT_THAT(Ok({"show", "Mixer"}), HasSubstr("F6 "));
+}
+
 // Each import that changes something keeps the settings before it as backup 1
 // and moves the older ones on, up to five; one that changes nothing writes
 // nothing, so the backup of the import before stays the newest.

@@ -732,6 +732,34 @@ TEST_F(KeymapTool, CheckReportsTextsThatReadDifferentlyWithTheProfileCache)
     }
 }
 
+// The commands that read load the key maps from the profile cache, which
+// reads these texts otherwise than the store; there they read through the
+// store, as an edit does and as the tool's own reading of the files goes, so
+// that show tells what the edits start from.
+TEST_F(KeymapTool, ReadingCommandsReadThroughTheStoreWhereTheProfileCacheReadsOtherwise)
+{
+    struct Case {
+        const char* what;
+        std::string user;
+        const char* module;
+        const char* shown;  // as the store reads the file
+    };
+    const std::string mixer = "NONE_DW=1\r\nNONE_SZ=0000004D:00000201;\r\n";
+    const Case cases[] = {
+        {"a NUL byte", "[KEYBOARD_Mixer]\r\n" + mixer + "; note" + std::string(1, '\0') + "\r\n[KEYBOARD_Timeline]\r\n" + mixer,
+         "Timeline", "0x0201  user"},
+        {"lines ended by a lone CR", "[KEYBOARD_Mixer]\rNONE_DW=1\rNONE_SZ=0000004D:00000201;\r[KEYBOARD_Timeline]\r" + mixer,
+         "Timeline", "0x0201  user"},
+        {"a value on the header line", "[KEYBOARD_Mixer]NONE_DW=1\r\nNONE_SZ=0000004D:00000201;\r\n", "Mixer",
+         "0x0202  factory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kmtest::WriteFileBytes(UserFile(), c.user);
+        EXPECT_THAT(Ok({"show", c.module}), HasSubstr(c.shown));
+    }
+}
+
 TEST_F(KeymapTool, ConflictsNameShadowedKeysAndKeysListedTwice)
 {
     EXPECT_EQ(Ok({"conflicts"}), "no conflicts\n");

@@ -189,10 +189,10 @@ Outcome RenderCommand(const Options& options, MapperHost& host);
 Outcome SetCommand(const Options& options, MapperHost& host);
 Outcome UnsetCommand(const Options& options, MapperHost& host);
 Outcome ResetCommand(const Options& options, MapperHost& host);
-// Saves the family's key map of the module (every one for null) inside the
-// settings hold, as every edit does; a refusal, naming keyMaps, when the
-// store could not write it.
-Outcome SaveEdit(MapperHost& host, Family family, const WCHAR* module, const std::string& keyMaps);
+// Saves the family's key maps of the modules, one after the other, inside the
+// settings hold, as one edit; a refusal, naming the key map, at the first
+// that the store could not write.
+Outcome SaveEdit(MapperHost& host, Family family, const std::vector<std::string>& modules);
 // check_command.cpp: reads both settings files as the key mapper would and
 // reports every damaged list, count that does not match its list, entry that
 // does not follow the syntax, and name the settings store would refuse, with

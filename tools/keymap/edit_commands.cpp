@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/settings_store.h"
 #include "refhost/reference_host.h"
@@ -20,17 +21,22 @@ namespace {
 // The settings hold keeps out every program that takes the lock; an editor or
 // a program that does not may still have written the file since the key maps
 // loaded. The save goes ahead from the tables loaded here, so its key maps
-// lose what that program wrote into them, and the user is told. A save that
-// fails is refused whole: the dispatcher puts the file back as it was.
-Outcome Save(MapperHost& host, Family family, const WCHAR* module, const std::string& keyMaps)
+// lose what that program wrote into them, and the user is told, once per
+// edit: after the edit's first save the file holds this run's own writes.
+void WarnOfChangeSinceLoad(const MapperHost& host, const std::string& keyMaps)
 {
-    const std::string file = kmtools::Utf8Path(host.LoadedUserFile().File());
     if (host.LoadedUserFile().Changed()) {
         std::fprintf(stderr,
                      "keymap: warning: %s changed after this run loaded it (a program that does not take the "
                      "settings lock wrote it meanwhile); the tables loaded here win for %s, which is saved now\n",
-                     file.c_str(), keyMaps.c_str());
+                     kmtools::Utf8Path(host.LoadedUserFile().File()).c_str(), keyMaps.c_str());
     }
+}
+
+// A save that fails is refused whole: the dispatcher puts the file back as it was.
+Outcome SaveOnly(MapperHost& host, Family family, const WCHAR* module, const std::string& keyMaps)
+{
+    const std::string file = kmtools::Utf8Path(host.LoadedUserFile().File());
     SetLastError(ERROR_SUCCESS);
     host.Manager(family).SaveKeyMaps(module);
     const DWORD failure = GetLastError();
@@ -45,6 +51,12 @@ Outcome Save(MapperHost& host, Family family, const WCHAR* module, const std::st
     return ToolError{kExitFailed, "cannot-save", "cannot save " + keyMaps + " to " + file + " (system error " +
                                      std::to_string(failure) + "); nothing is changed; make sure the user's " +
                                      "settings file can be written"};
+}
+
+Outcome Save(MapperHost& host, Family family, const WCHAR* module, const std::string& keyMaps)
+{
+    WarnOfChangeSinceLoad(host, keyMaps);
+    return SaveOnly(host, family, module, keyMaps);
 }
 
 // Saves the module's key map and loads it again, as the next start of a host
@@ -188,9 +200,21 @@ Outcome FollowFactory(const Options& options, MapperHost& host)
 
 }  // namespace
 
-Outcome SaveEdit(MapperHost& host, Family family, const WCHAR* module, const std::string& keyMaps)
+Outcome SaveEdit(MapperHost& host, Family family, const std::vector<std::string>& modules)
 {
-    return Save(host, family, module, keyMaps);
+    std::vector<std::string> keyMaps;
+    for (const std::string& module : modules) {
+        keyMaps.push_back(FamilyName(family) + " " + module);
+    }
+    WarnOfChangeSinceLoad(host, keyMaps.size() == 1 ? keyMaps.front()
+                                                    : "the " + std::to_string(keyMaps.size()) + " " +
+                                                          FamilyName(family) + " key maps of the edit");
+    for (std::size_t index = 0; index < modules.size(); ++index) {
+        if (auto error = SaveOnly(host, family, WideName(modules[index]).c_str(), keyMaps[index])) {
+            return error;
+        }
+    }
+    return std::nullopt;
 }
 
 Outcome SetCommand(const Options& options, MapperHost& host)

@@ -490,19 +490,30 @@ Outcome Write(const Options& options, MapperHost& host, const ImportPlan& plan,
                                                          "; nothing was imported"};
         }
     }
-    for (std::size_t index = 0; index < changed.size(); ++index) {
+    std::vector<std::string> names;
+    for (const ImportedKeyMap* keyMap : changed) {
+        names.push_back(keyMap->name);
+    }
+    if (auto error = SaveEdit(host, plan.family, names)) {
+        return error;
+    }
+    // Confirmed once every key map is saved, from one read of the file as
+    // saved: through the store, each of a key map's values would be a look
+    // at a file that changed within its two seconds, a whole-file compare.
+    // A read of the copy that fails passes the reads to the store; files
+    // that the cache reads otherwise are read through the store.
+    host.Api().MapperCacheUserProfile(host.ReadAlikeByTheCache() ? 1 : 0);
+    Outcome outcome;
+    for (std::size_t index = 0; index < changed.size() && !outcome; ++index) {
         const ImportedKeyMap& keyMap = *changed[index];
-        if (auto error = SaveEdit(host, plan.family, WideName(keyMap.name).c_str(),
-                                  FamilyName(plan.family) + " " + keyMap.name)) {
-            return error;
-        }
         if (!LoadsBack(host, plan.family, keyMap, states[index])) {
-            return ToolError{kExitFailed, "not-kept", "the settings did not keep " + keyMap.name +
-                                                          " as the file has it (the settings file could not be " +
-                                                          "written); nothing imported"};
+            outcome = ToolError{kExitFailed, "not-kept", "the settings did not keep " + keyMap.name +
+                                                             " as the file has it (the settings file could not be " +
+                                                             "written); nothing imported"};
         }
     }
-    return std::nullopt;
+    host.Api().MapperCacheUserProfile(0);  // whatever comes next reads the disk
+    return outcome;
 }
 
 // An import that fails under the hold leaves the settings as the hold found

@@ -44,6 +44,43 @@ std::vector<std::string_view> IniFile::SectionNames() const
     return names;
 }
 
+std::vector<std::string_view> IniFile::SectionNamesIn(std::string_view text)
+{
+    std::vector<std::string_view> names;
+    stored_format::IniLineReader lines(text);
+    while (const std::optional<stored_format::IniLine> line = lines.Next()) {
+        const std::string_view content = lines.Content(*line);
+        if (stored_format::IsSectionHeader(content)) {
+            if (const std::optional<std::string_view> name = stored_format::SectionHeaderName(content)) {
+                names.push_back(*name);
+            }
+        }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+bool IniFile::ReadAlikeByTheCache(std::string_view text)
+{
+    if (text.find('\0') != text.npos) {
+        return false;
+    }
+    for (std::size_t cr = text.find('\r'); cr != text.npos; cr = text.find('\r', cr + 1)) {
+        if (cr + 1 == text.size() || text[cr + 1] != '\n') {
+            return false;
+        }
+    }
+    stored_format::IniLineReader lines(text);
+    while (const std::optional<stored_format::IniLine> line = lines.Next()) {
+        const std::string_view content = lines.Content(*line);
+        if (stored_format::IsSectionHeader(content) && content.find(']') + 1 != content.size()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<std::string_view> IniFile::Value(const Section& section, std::string_view name)
 {
     const auto found =

@@ -32,6 +32,16 @@ public:
     // Every section's name, in no particular order.
     std::vector<std::string_view> SectionNames() const;
 
+    // The names of the sections of a text, each once, without the index of
+    // their values that a file builds: for a look at which sections there are.
+    static std::vector<std::string_view> SectionNamesIn(std::string_view text);
+
+    // Whether the key mapper's profile cache reads the text as the store
+    // (and this class) does: false for a NUL byte, a lone CR and anything
+    // after a section header's ']', which the cache reads otherwise (see
+    // 'keymap check'), and for a header without ']'.
+    static bool ReadAlikeByTheCache(std::string_view text);
+
     // The value of the section's first line of that name, or nothing.
     static std::optional<std::string_view> Value(const Section& section, std::string_view name);
 

@@ -26,10 +26,11 @@ void PrintTraceLine(void*, UINT channel, UINT level, const WCHAR* line)
 }
 
 // The section names of a family's key maps, as the tool spells them.
-std::vector<std::string> ModuleNamesInUtf8(const StoredFiles& stored, const std::string& family)
+std::vector<std::string> ModuleNamesInUtf8(std::string_view factoryText, std::string_view userText,
+                                           const std::string& family)
 {
     std::vector<std::string> modules;
-    for (const std::string& spelled : DiscoverModules(stored, family)) {
+    for (const std::string& spelled : DiscoverModules(factoryText, userText, family)) {
         modules.push_back(Utf8FromStored(spelled));
     }
     return modules;
@@ -86,6 +87,9 @@ MapperHost::~MapperHost()
     if (m_started) {
         m_api.UnregisterMapper(&m_record);
         m_api.RemoveMapper(&m_record);
+    }
+    if (m_api.MapperCacheUserProfile != nullptr) {
+        m_api.MapperCacheUserProfile(0);  // the copies go with the host
     }
     m_hold.reset();  // while the session still names the file it holds
     m_faults.reset();
@@ -145,17 +149,37 @@ bool MapperHost::Start(bool trace, Access access, std::string& error)
         return false;
     }
     m_started = true;
-    const std::optional<std::string> userBytes = ReadFileBytes(m_folder.UserFile());
-    m_stored = StoredFiles{IniFile(ReadFileBytes(m_folder.FactoryFile()).value_or(std::string())),
-                           IniFile(userBytes.value_or(std::string()))};
-    m_keyboardModules = ModuleNamesInUtf8(m_stored, "KEYBOARD");
-    m_jogModules = ModuleNamesInUtf8(m_stored, "JOG");
+    std::optional<std::string> userBytes = ReadFileBytes(m_folder.UserFile());
+    {
+        // Only the names here: the tool's copy of the files is made once the
+        // key maps have loaded and the key mapper's copies are gone, so that
+        // the two never take the memory side by side.
+        const std::string factoryText = ReadFileBytes(m_folder.FactoryFile()).value_or(std::string());
+        const std::string_view userText = userBytes ? std::string_view(*userBytes) : std::string_view();
+        m_keyboardModules = ModuleNamesInUtf8(factoryText, userText, "KEYBOARD");
+        m_jogModules = ModuleNamesInUtf8(factoryText, userText, "JOG");
+        m_readAlikeByTheCache = IniFile::ReadAlikeByTheCache(factoryText) && IniFile::ReadAlikeByTheCache(userText);
+    }
+    // A command that only reads loads the key maps from one read of each
+    // settings file: with the cache off each value read is a look at the file
+    // by the store, and a whole-file compare while the file is recent. An
+    // edit reads through the store, under its hold, what the disk holds, so
+    // that a read that fails there is known to fail (LoadMissedReads). Files
+    // that the cache reads otherwise than the store are read through the
+    // store too, as the tool's copy of them reads and as an edit starts.
+    m_api.MapperCacheUserProfile(access == Access::Read && m_readAlikeByTheCache ? 1 : 0);
     if (!RegisterAll(Family::Keyboard, error) || !RegisterAll(Family::Jog, error)) {
         return false;
     }
-    m_loadedUserFile = FileSnapshot::Take(m_folder.UserFile());
+    m_api.MapperUserProfileTouched();  // the tables hold what the copies held
+    FileSnapshot loaded = FileSnapshot::Take(m_folder.UserFile());
+    m_storedAsLoaded = loaded.Holds(userBytes);
+    if (access == Access::Edit) {
+        m_loadedUserFile.emplace(std::move(loaded));  // an edit looks again before it saves
+    }
     // The factory's file is the installation's and changes with it only.
-    m_storedAsLoaded = m_loadedUserFile->Holds(userBytes);
+    m_stored = StoredFiles{IniFile(ReadFileBytes(m_folder.FactoryFile()).value_or(std::string())),
+                           IniFile(std::move(userBytes).value_or(std::string()))};
     m_loadMissedReads = RefHost_SettingsReadFailures() != readFailures;
     if (m_loadMissedReads && access == Access::Edit) {
         error = "cannot read the user's settings file " + kmtools::Utf8Path(m_folder.UserFile()) +

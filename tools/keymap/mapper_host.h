@@ -65,7 +65,11 @@ public:
     // another program wrote the user's file while they loaded, so that they
     // may hold assignments that Stored() does not name.
     bool StoredAsLoaded() const { return m_storedAsLoaded; }
-    // The user's settings file as it was once the key maps had loaded.
+    // Whether the key mapper's profile cache reads both settings files, as
+    // they were when the key maps loaded, as the store and Stored() do.
+    bool ReadAlikeByTheCache() const { return m_readAlikeByTheCache; }
+    // The user's settings file as it was once the key maps had loaded; an
+    // edit's only (a command that reads keeps no copy of it).
     const FileSnapshot& LoadedUserFile() const { return *m_loadedUserFile; }
 
     // For an edit that fails: puts the user's settings file back as it was
@@ -96,6 +100,7 @@ private:
     std::vector<std::string> m_jogModules;
     std::vector<FiredCommand> m_fired;
     bool m_storedAsLoaded = false;
+    bool m_readAlikeByTheCache = false;
     bool m_loadMissedReads = false;
     bool m_servicesSet = false;
     bool m_started = false;

@@ -55,13 +55,17 @@ bool InitFolder(const SettingsFolder& folder, const fs::path& sample, std::strin
     return true;
 }
 
-std::vector<std::string> DiscoverModules(const StoredFiles& files, const std::string& family)
+namespace {
+
+// The modules that the sections named in both files name for a family.
+std::vector<std::string> ModulesNamed(const std::vector<std::string_view>& factorySections,
+                                      const std::vector<std::string_view>& userSections, const std::string& family)
 {
     const std::string factoryPrefix = family + "_" + std::string(stored_format::kFactoryInfix.Narrow());
     const std::string userPrefix = family + "_";
     std::set<std::string, std::less<>> modules;
-    for (const IniFile* file : {&files.factory, &files.user}) {
-        for (const std::string_view section : file->SectionNames()) {
+    for (const std::vector<std::string_view>* sections : {&factorySections, &userSections}) {
+        for (const std::string_view section : *sections) {
             const std::string_view module = ModuleOfSection(section, factoryPrefix, userPrefix);
             if (!module.empty() && module != stored_format::kTopLayerName.Narrow() &&
                 module != stored_format::kBottomLayerName.Narrow()) {
@@ -70,6 +74,19 @@ std::vector<std::string> DiscoverModules(const StoredFiles& files, const std::st
         }
     }
     return {modules.begin(), modules.end()};
+}
+
+}  // namespace
+
+std::vector<std::string> DiscoverModules(const StoredFiles& files, const std::string& family)
+{
+    return ModulesNamed(files.factory.SectionNames(), files.user.SectionNames(), family);
+}
+
+std::vector<std::string> DiscoverModules(std::string_view factoryText, std::string_view userText,
+                                         const std::string& family)
+{
+    return ModulesNamed(IniFile::SectionNamesIn(factoryText), IniFile::SectionNamesIn(userText), family);
 }
 
 }  // namespace keymap_tool

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/common/utf8_text.h"
@@ -35,5 +36,8 @@ bool InitFolder(const SettingsFolder& folder, const std::filesystem::path& sampl
 // The modules that the sections of both files name for a family ("KEYBOARD"
 // or "JOG"), sorted, without the global layers.
 std::vector<std::string> DiscoverModules(const StoredFiles& files, const std::string& family);
+// The same from the texts of both files.
+std::vector<std::string> DiscoverModules(std::string_view factoryText, std::string_view userText,
+                                         const std::string& family);
 
 }  // namespace keymap_tool
