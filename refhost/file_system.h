@@ -49,6 +49,36 @@ protected:
 // file cannot be opened or read or buffer gives no memory.
 std::optional<std::size_t> ReadWholeFileInto(const WideString& path, FileReadBuffer& buffer);
 
+// The loop of both systems' ReadWholeFileInto: fills buffer by readSome(at,
+// room), which gives the bytes it read (0 at the end) or nothing on failure,
+// starting with room for expected bytes and one more, which shows whether
+// the file grew meanwhile.
+template <class ReadSome>
+std::optional<std::size_t> FillGrowing(FileReadBuffer& buffer, std::size_t expected, ReadSome readSome)
+{
+    std::size_t capacity = expected + 1;
+    char* bytes = buffer.Grow(capacity, 0);
+    std::size_t filled = 0;
+    for (;;) {
+        if (bytes == nullptr) {
+            return std::nullopt;
+        }
+        if (filled == capacity) {
+            capacity *= 2;
+            bytes = buffer.Grow(capacity, filled);
+            continue;
+        }
+        const std::optional<std::size_t> got = readSome(bytes + filled, capacity - filled);
+        if (!got) {
+            return std::nullopt;
+        }
+        if (*got == 0) {
+            return filled;
+        }
+        filled += *got;
+    }
+}
+
 // What tells one state of a file on disk from another: it differs after every
 // replacement (new identity) and after every change of size or times.
 struct FileStamp {

@@ -263,36 +263,21 @@ std::optional<std::size_t> ReadWholeFileInto(const WideString& path, FileReadBuf
     if (!fd.IsOpen()) {
         return std::nullopt;
     }
-    // Room for the file's size and one byte more, which shows whether it
-    // grew meanwhile.
     struct stat status {};
     const std::size_t expected = ::fstat(fd.Get(), &status) == 0 && status.st_size > 0
                                      ? static_cast<std::size_t>(status.st_size)
                                      : 0;
-    std::size_t capacity = expected + 1;
-    char* bytes = buffer.Grow(capacity, 0);
-    std::size_t filled = 0;
-    for (;;) {
-        if (bytes == nullptr) {
-            return std::nullopt;
+    return FillGrowing(buffer, expected, [&](char* at, std::size_t room) -> std::optional<std::size_t> {
+        for (;;) {
+            const ssize_t got = ::read(fd.Get(), at, room);
+            if (got >= 0) {
+                return static_cast<std::size_t>(got);
+            }
+            if (errno != EINTR) {
+                return std::nullopt;
+            }
         }
-        if (filled == capacity) {
-            capacity *= 2;
-            bytes = buffer.Grow(capacity, filled);
-            continue;
-        }
-        const ssize_t got = ::read(fd.Get(), bytes + filled, capacity - filled);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return std::nullopt;
-        }
-        if (got == 0) {
-            return filled;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
+    });
 }
 
 std::optional<FileStamp> GetFileStamp(const WideString& path)

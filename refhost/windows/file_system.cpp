@@ -222,34 +222,17 @@ std::optional<std::size_t> ReadWholeFileInto(const WideString& path, FileReadBuf
     if (!file.IsOpen()) {
         return std::nullopt;
     }
-    // Room for the file's size and one byte more, which shows whether it
-    // grew meanwhile.
     LARGE_INTEGER size {};
     const std::size_t expected =
         ::GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0;
-    std::size_t capacity = expected + 1;
-    char* bytes = buffer.Grow(capacity, 0);
-    std::size_t filled = 0;
-    for (;;) {
-        if (bytes == nullptr) {
-            return std::nullopt;
-        }
-        if (filled == capacity) {
-            capacity *= 2;
-            bytes = buffer.Grow(capacity, filled);
-            continue;
-        }
+    return FillGrowing(buffer, expected, [&](char* at, std::size_t room) -> std::optional<std::size_t> {
         constexpr std::size_t kMostPerRead = 1u << 30;
-        const auto wanted = static_cast<DWORD>(std::min(capacity - filled, kMostPerRead));
         DWORD got = 0;
-        if (!::ReadFile(file.Get(), bytes + filled, wanted, &got, nullptr)) {
+        if (!::ReadFile(file.Get(), at, static_cast<DWORD>(std::min(room, kMostPerRead)), &got, nullptr)) {
             return std::nullopt;
         }
-        if (got == 0) {
-            return filled;
-        }
-        filled += got;
-    }
+        return got;
+    });
 }
 
 // One query of the file's attributes rather than a handle: readers stamp the
