@@ -1,6 +1,7 @@
 #include "tools/keymap/mapper_host.h"
 
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <utility>
 
@@ -168,18 +169,22 @@ bool MapperHost::Start(bool trace, Access access, std::string& error)
     // that the cache reads otherwise than the store are read through the
     // store too, as the tool's copy of them reads and as an edit starts.
     m_api.MapperCacheUserProfile(access == Access::Read && m_readAlikeByTheCache ? 1 : 0);
+    m_userAsLoaded = Fingerprint::Of(userBytes);
+    if (access == Access::Read) {
+        userBytes.reset();  // the key maps load their own copy: not both at once
+    }
     if (!RegisterAll(Family::Keyboard, error) || !RegisterAll(Family::Jog, error)) {
         return false;
     }
     m_api.MapperUserProfileTouched();  // the tables hold what the copies held
-    FileSnapshot loaded = FileSnapshot::Take(m_folder.UserFile());
-    m_storedAsLoaded = loaded.Holds(userBytes);
     if (access == Access::Edit) {
+        FileSnapshot loaded = FileSnapshot::Take(m_folder.UserFile());
+        m_storedAsLoaded = loaded.Holds(userBytes);
         m_loadedUserFile.emplace(std::move(loaded));  // an edit looks again before it saves
+        // The factory's file is the installation's and changes with it only.
+        m_stored = StoredFiles{IniFile(ReadFileBytes(m_folder.FactoryFile()).value_or(std::string())),
+                               IniFile(std::move(userBytes).value_or(std::string()))};
     }
-    // The factory's file is the installation's and changes with it only.
-    m_stored = StoredFiles{IniFile(ReadFileBytes(m_folder.FactoryFile()).value_or(std::string())),
-                           IniFile(std::move(userBytes).value_or(std::string()))};
     m_loadMissedReads = RefHost_SettingsReadFailures() != readFailures;
     if (m_loadMissedReads && access == Access::Edit) {
         error = "cannot read the user's settings file " + kmtools::Utf8Path(m_folder.UserFile()) +
@@ -188,6 +193,28 @@ bool MapperHost::Start(bool trace, Access access, std::string& error)
         return false;
     }
     return true;
+}
+
+MapperHost::Fingerprint MapperHost::Fingerprint::Of(const std::optional<std::string>& bytes)
+{
+    return bytes ? Fingerprint{true, bytes->size(), std::hash<std::string_view>{}(*bytes)} : Fingerprint{};
+}
+
+const StoredFiles& MapperHost::Stored() const
+{
+    if (!m_stored) {
+        std::optional<std::string> userBytes = ReadFileBytes(m_folder.UserFile());
+        m_storedAsLoaded = Fingerprint::Of(userBytes) == m_userAsLoaded;
+        m_stored = StoredFiles{IniFile(ReadFileBytes(m_folder.FactoryFile()).value_or(std::string())),
+                               IniFile(std::move(userBytes).value_or(std::string()))};
+    }
+    return *m_stored;
+}
+
+bool MapperHost::StoredAsLoaded() const
+{
+    Stored();
+    return m_storedAsLoaded;
 }
 
 bool MapperHost::PutBackUserFile(std::string& error)

@@ -4,6 +4,7 @@
 // sections name registered with both managers, top layers switched on.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,12 +60,15 @@ public:
     CBaseKeyMapManager& Manager(Family family);
     const kmtools::MapperApi& Api() const { return m_api; }
     const std::vector<std::string>& Modules(Family family) const;
-    // The settings files as they were when the key mapper loaded them.
-    const StoredFiles& Stored() const { return m_stored; }
+    // The settings files as they were when the key mapper loaded them. A
+    // command that only reads makes this copy on its first use, so that one
+    // that needs none (list) never holds it beside the key maps.
+    const StoredFiles& Stored() const;
     // Whether the key maps loaded the lists that Stored() holds: false when
-    // another program wrote the user's file while they loaded, so that they
-    // may hold assignments that Stored() does not name.
-    bool StoredAsLoaded() const { return m_storedAsLoaded; }
+    // another program wrote the user's file while they loaded (or, for a
+    // command that reads, before Stored() read it), so that they may hold
+    // assignments that Stored() does not name.
+    bool StoredAsLoaded() const;
     // Whether the key mapper's profile cache reads both settings files, as
     // they were when the key maps loaded, as the store and Stored() do.
     bool ReadAlikeByTheCache() const { return m_readAlikeByTheCache; }
@@ -87,8 +91,19 @@ private:
     static int FireCommand(void* context, const WCHAR* module, UINT cmd, LONG toggle, int reserved, MSG* message);
     bool RegisterAll(Family family, std::string& error);
 
+    // The user's file as the key maps loaded it, told by its size and a hash
+    // of its bytes: what a later copy of a reading command is checked against.
+    struct Fingerprint {
+        bool present = false;
+        std::size_t size = 0;
+        std::size_t hash = 0;
+        static Fingerprint Of(const std::optional<std::string>& bytes);
+        bool operator==(const Fingerprint&) const = default;
+    };
+
     SettingsFolder m_folder;
-    StoredFiles m_stored;
+    mutable std::optional<StoredFiles> m_stored;  // made by Start for an edit, by Stored() for a read
+    Fingerprint m_userAsLoaded;
     std::optional<FileSnapshot> m_loadedUserFile;
     std::optional<PlannedFileFaults> m_faults;
     std::optional<UserFileKeeper> m_keeper;
@@ -99,7 +114,7 @@ private:
     std::vector<std::string> m_keyboardModules;
     std::vector<std::string> m_jogModules;
     std::vector<FiredCommand> m_fired;
-    bool m_storedAsLoaded = false;
+    mutable bool m_storedAsLoaded = false;
     bool m_readAlikeByTheCache = false;
     bool m_loadMissedReads = false;
     bool m_servicesSet = false;
