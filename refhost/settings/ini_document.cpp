@@ -31,12 +31,22 @@ bool IsBlankLine(std::string_view content)
     return std::all_of(content.begin(), content.end(), IsBlank);
 }
 
-std::string Spliced(std::string_view text, std::size_t begin, std::size_t end, std::string_view replacement)
+std::string SplicedText(std::string_view text, std::size_t begin, std::size_t end, std::string_view replacement)
 {
     std::string result;
     result.reserve(text.size() - (end - begin) + replacement.size());
     result.append(text.substr(0, begin)).append(replacement).append(text.substr(end));
     return result;
+}
+
+bool EndsBefore(const stored_format::IniLine& line, std::size_t position)
+{
+    return line.end < position;
+}
+
+bool BeginsBefore(const stored_format::IniLine& line, std::size_t position)
+{
+    return line.begin < position;
 }
 
 // What makes the last line end with CR LF, added without touching its bytes:
@@ -60,6 +70,15 @@ IniDocument::IniDocument(std::string text) : m_text(std::make_shared<const std::
     IndexSections();
 }
 
+IniDocument::IniDocument(std::string text, const IniDocument& before, std::size_t begin, std::size_t end,
+                         std::size_t replacementSize)
+    : m_text(std::make_shared<const std::string>(std::move(text)))
+{
+    CarryLinesOver(before, begin, end, replacementSize);
+    m_sections.reserve(before.m_sections.size() + 1);
+    IndexSections();
+}
+
 const std::string& IniDocument::Text() const
 {
     static const std::string empty;
@@ -76,6 +95,44 @@ void IniDocument::SplitLines()
     stored_format::IniLineReader lines(Text());
     while (const std::optional<Line> line = lines.Next()) {
         m_lines.push_back(*line);
+    }
+}
+
+// Whether a position starts a line depends only on the bytes just before it
+// and at it (after an LF, or after a CR that no LF follows). Lines that begin
+// before the changed bytes therefore stay, and from the first line end past
+// them on, every old line stands where it stood, moved by the change in size:
+// only the lines between are read again.
+void IniDocument::CarryLinesOver(const IniDocument& before, std::size_t begin, std::size_t end,
+                                 std::size_t replacementSize)
+{
+    const std::vector<Line>& old = before.m_lines;
+    // The line holding the byte before the change: its end may join the changed bytes.
+    const auto first = begin == 0 ? old.begin() : std::lower_bound(old.begin(), old.end(), begin, EndsBefore);
+    const std::size_t resume = first == old.end() ? (old.empty() ? 0 : old.back().end) : first->begin;
+    const std::size_t changedEnd = begin + replacementSize;  // in the new text
+    m_lines.reserve(old.size() + 1);
+    m_lines.assign(old.begin(), first);
+    const std::string_view text = Text();
+    stored_format::IniLineReader reader(text.substr(resume));
+    while (std::optional<Line> line = reader.Next()) {
+        line->begin += resume;
+        line->contentEnd += resume;
+        line->end += resume;
+        m_lines.push_back(*line);
+        if (line->end > changedEnd && line->end < text.size()) {
+            // An old line begins at line->end less the change in size.
+            const std::size_t oldBegin = line->end + (end - begin) - replacementSize;
+            const auto kept = std::lower_bound(old.begin(), old.end(), oldBegin, BeginsBefore);
+            if (kept == old.end() || kept->begin != oldBegin) {
+                continue;  // not reached: read on all the same
+            }
+            for (auto moved = kept; moved != old.end(); ++moved) {
+                m_lines.push_back(Line{moved->begin - oldBegin + line->end, moved->contentEnd - oldBegin + line->end,
+                                       moved->end - oldBegin + line->end});
+            }
+            return;
+        }
     }
 }
 
@@ -164,8 +221,8 @@ std::optional<std::string_view> IniDocument::FindValue(std::string_view section,
     return ParseValueLine(Content(m_lines[*line]))->value;
 }
 
-std::optional<std::string> IniDocument::WithValue(std::string_view section, std::string_view key,
-                                                  std::string_view value) const
+std::optional<IniDocument> IniDocument::WithValueSet(std::string_view section, std::string_view key,
+                                                     std::string_view value) const
 {
     std::string line;
     line.append(key).append("=").append(value).append(kCrLf);
@@ -181,10 +238,10 @@ std::optional<std::string> IniDocument::WithValue(std::string_view section, std:
     if (ParseValueLine(Content(old))->value == value) {
         return std::nullopt;
     }
-    return Spliced(Text(), old.begin, old.end, line);
+    return Spliced(old.begin, old.end, line);
 }
 
-std::optional<std::string> IniDocument::WithoutValue(std::string_view section, std::string_view key) const
+std::optional<IniDocument> IniDocument::WithValueRemoved(std::string_view section, std::string_view key) const
 {
     const std::optional<Section> found = FindSection(section);
     if (!found || !FindKeyLine(*found, key)) {
@@ -192,38 +249,62 @@ std::optional<std::string> IniDocument::WithoutValue(std::string_view section, s
     }
     std::string result;
     result.reserve(Text().size());
+    std::optional<std::size_t> firstRemoved;
     std::size_t kept = 0;  // text before this position is in result or dropped
     for (std::size_t index = found->header + 1; index < found->end; ++index) {
         const Line& line = m_lines[index];
         const std::optional<IniValueLine> entry = ParseValueLine(Content(line));
         if (entry && entry->name == key) {
+            firstRemoved = firstRemoved.value_or(line.begin);
             result.append(Text(), kept, line.begin - kept);
             kept = line.end;
         }
     }
+    // One change from the first removed line to the end of the last.
+    const std::size_t begin = *firstRemoved;
+    const std::size_t keptBetween = result.size() - begin;
+    const std::size_t end = kept;
     result.append(Text(), kept);
-    return result;
+    return IniDocument(std::move(result), *this, begin, end, keptBetween);
 }
 
-std::string IniDocument::InsertedAfter(std::size_t lineIndex, std::string_view line) const
+std::optional<std::string> IniDocument::WithValue(std::string_view section, std::string_view key,
+                                                  std::string_view value) const
+{
+    std::optional<IniDocument> changed = WithValueSet(section, key, value);
+    return changed ? std::optional<std::string>(changed->Text()) : std::nullopt;
+}
+
+std::optional<std::string> IniDocument::WithoutValue(std::string_view section, std::string_view key) const
+{
+    std::optional<IniDocument> changed = WithValueRemoved(section, key);
+    return changed ? std::optional<std::string>(changed->Text()) : std::nullopt;
+}
+
+IniDocument IniDocument::Spliced(std::size_t begin, std::size_t end, std::string_view replacement) const
+{
+    return IniDocument(SplicedText(Text(), begin, end, replacement), *this, begin, end, replacement.size());
+}
+
+IniDocument IniDocument::InsertedAfter(std::size_t lineIndex, std::string_view line) const
 {
     const Line& before = m_lines[lineIndex];
     std::string insertion = LineEnd(before).empty() ? std::string(kCrLf) : std::string();
     insertion.append(line);
-    return Spliced(Text(), before.end, before.end, insertion);
+    return Spliced(before.end, before.end, insertion);
 }
 
-std::string IniDocument::WithSectionAppended(std::string_view section, std::string_view line) const
+IniDocument IniDocument::WithSectionAppended(std::string_view section, std::string_view line) const
 {
-    std::string result = Text();
+    std::string appended;
     if (!m_lines.empty()) {
-        result.append(LineEndRepair(LineEnd(m_lines.back())));
+        appended.append(LineEndRepair(LineEnd(m_lines.back())));
         if (!IsBlankLine(Content(m_lines.back()))) {
-            result.append(kCrLf);
+            appended.append(kCrLf);
         }
     }
-    result.append("[").append(section).append("]").append(kCrLf).append(line);
-    return result;
+    appended.append("[").append(section).append("]").append(kCrLf).append(line);
+    return Spliced(Text().size(), Text().size(), appended);
 }
 
 }  // namespace refhost::settings

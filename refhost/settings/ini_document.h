@@ -9,7 +9,10 @@
 //
 // A document is parsed once, with an index of the first section of each name
 // (and, in a long section, of the first line of each key), so that a lookup
-// costs the same in a file of ten thousand sections as in one of ten.
+// costs the same in a file of ten thousand sections as in one of ten. A change
+// gives the new document with its text: only the lines around the changed
+// bytes are read again, the others are carried over, so that a store that
+// writes a file keeps its new document without parsing the file it wrote.
 #pragma once
 
 #include <cstddef>
@@ -34,14 +37,19 @@ public:
     // The value of key in section (a view into Text()), or nothing.
     std::optional<std::string_view> FindValue(std::string_view section, std::string_view key) const;
 
-    // The text with key set to value in section, or nothing when the text
+    // The document with key set to value in section, or nothing when the text
     // holds that already. An existing line is rewritten where it stands; a new
     // one follows the section's last non-blank line; a new section goes at the
     // end, after an empty line, and the last line gets its CR LF first.
+    std::optional<IniDocument> WithValueSet(std::string_view section, std::string_view key,
+                                            std::string_view value) const;
+
+    // The document without any line of key in section, or nothing when there is none.
+    std::optional<IniDocument> WithValueRemoved(std::string_view section, std::string_view key) const;
+
+    // The texts of the two above.
     std::optional<std::string> WithValue(std::string_view section, std::string_view key,
                                          std::string_view value) const;
-
-    // The text without any line of key in section, or nothing when there is none.
     std::optional<std::string> WithoutValue(std::string_view section, std::string_view key) const;
 
 private:
@@ -59,7 +67,13 @@ private:
         std::size_t operator()(const KeyInSection& entry) const;
     };
 
+    // The document of text, which is before's text with the bytes [begin, end)
+    // replaced by replacementSize bytes.
+    IniDocument(std::string text, const IniDocument& before, std::size_t begin, std::size_t end,
+                std::size_t replacementSize);
+
     void SplitLines();
+    void CarryLinesOver(const IniDocument& before, std::size_t begin, std::size_t end, std::size_t replacementSize);
     void IndexSections();
 
     std::string_view Content(const Line& line) const;
@@ -67,8 +81,9 @@ private:
     std::optional<Section> FindSection(std::string_view name) const;
     std::optional<std::size_t> FindKeyLine(const Section& section, std::string_view key) const;
     std::size_t LastNonBlankLine(const Section& section) const;
-    std::string InsertedAfter(std::size_t lineIndex, std::string_view line) const;
-    std::string WithSectionAppended(std::string_view section, std::string_view line) const;
+    IniDocument Spliced(std::size_t begin, std::size_t end, std::string_view replacement) const;
+    IniDocument InsertedAfter(std::size_t lineIndex, std::string_view line) const;
+    IniDocument WithSectionAppended(std::string_view section, std::string_view line) const;
 
     // On the heap and never changed, so that the index's views into it stay
     // valid when the document moves.

@@ -68,8 +68,8 @@ enum class FileResult {
 
 class SettingsFile {
 public:
-    // A change of the document: the new text, or nothing when none is needed.
-    using Edit = std::function<std::optional<std::string>(const IniDocument&)>;
+    // A change of the document: the new document, or nothing when none is needed.
+    using Edit = std::function<std::optional<IniDocument>(const IniDocument&)>;
 
     // The file Settings.ini in folder (which need not exist yet).
     explicit SettingsFile(WideString folder);
@@ -97,7 +97,8 @@ public:
     // taken for this change). A change that the file holds already costs a
     // look, as a read does: no lock, no write. Under the lock the kept copy is
     // used while the file keeps its stamp, else the file is read again; after
-    // the replacement the written text is the kept copy. Missing folders are
+    // the replacement the edit's document, whose text was written, is the kept
+    // copy, without parsing the file again. Missing folders are
     // created; a change that needs no file touches nothing. Done when the file
     // holds the result afterwards.
     FileResult Update(const Edit& edit);
@@ -141,9 +142,9 @@ private:
 
     WideString LockPath() const;
 
-    // Update's part under the lock; changed is the edit's text, if any, from
-    // the copy of generation seenGeneration. Call with m_changeGuard held.
-    FileResult UpdateUnderTheLock(const Edit& edit, std::optional<std::string> changed, std::uint64_t seenGeneration);
+    // Update's part under the lock; changed is the edit's document, if any,
+    // from the copy of generation seenGeneration. Call with m_changeGuard held.
+    FileResult UpdateUnderTheLock(const Edit& edit, std::optional<IniDocument> changed, std::uint64_t seenGeneration);
 
     const WideString m_folder;
     const WideString m_path;

@@ -184,7 +184,7 @@ FileResult Write(DWORD scope, const WCHAR* section, const WCHAR* name, DWORD kin
     }
     return ResultOf(WithSettingsFile(scope, [&](SettingsFile& file) {
         return file.Update([&](const IniDocument& document) {
-            return document.WithValue(address->section, address->key, *value);
+            return document.WithValueSet(address->section, address->key, *value);
         });
     }));
 }
@@ -197,7 +197,7 @@ FileResult Delete(DWORD scope, const WCHAR* section, const WCHAR* name, DWORD ki
     }
     return ResultOf(WithSettingsFile(scope, [&](SettingsFile& file) {
         return file.Update([&](const IniDocument& document) {
-            return document.WithoutValue(address->section, address->key);
+            return document.WithValueRemoved(address->section, address->key);
         });
     }));
 }
