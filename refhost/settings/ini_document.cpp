@@ -99,10 +99,10 @@ void IniDocument::SplitLines()
 }
 
 // Whether a position starts a line depends only on the bytes just before it
-// and at it (after an LF, or after a CR that no LF follows). Lines that begin
-// before the changed bytes therefore stay, and from the first line end past
-// them on, every old line stands where it stood, moved by the change in size:
-// only the lines between are read again.
+// and at it (after an LF, or after a CR that no LF follows). Lines that end
+// before the byte ahead of the change therefore stay, and from the first line
+// end past the changed bytes on, every old line stands where it stood, moved
+// by the change in size: only the lines between are split again.
 void IniDocument::CarryLinesOver(const IniDocument& before, std::size_t begin, std::size_t end,
                                  std::size_t replacementSize)
 {
@@ -142,12 +142,14 @@ void IniDocument::CarryLinesOver(const IniDocument& before, std::size_t begin, s
 // lookup and costs nothing to build.
 void IniDocument::IndexSections()
 {
+    const std::string_view text = Text();
     Section* open = nullptr;  // the indexed section that the current line belongs to
     for (std::size_t index = 0; index < m_lines.size(); ++index) {
-        const std::string_view content = Content(m_lines[index]);
-        if (!IsSectionHeader(content)) {
-            continue;
+        const Line& line = m_lines[index];
+        if (line.contentEnd == line.begin || text[line.begin] != '[') {
+            continue;  // no header: only the first byte is looked at
         }
+        const std::string_view content = Content(line);
         if (open != nullptr) {
             open->end = index;
             open = nullptr;

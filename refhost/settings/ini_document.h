@@ -11,8 +11,9 @@
 // (and, in a long section, of the first line of each key), so that a lookup
 // costs the same in a file of ten thousand sections as in one of ten. A change
 // gives the new document with its text: only the lines around the changed
-// bytes are read again, the others are carried over, so that a store that
-// writes a file keeps its new document without parsing the file it wrote.
+// bytes are split again, the others are carried over, and the section index
+// is built from the lines' first bytes, so that a store that writes a file
+// keeps its new document without reading the file it wrote once more.
 #pragma once
 
 #include <cstddef>
