@@ -31,9 +31,11 @@ bool IsBlankLine(std::string_view content)
     return std::all_of(content.begin(), content.end(), IsBlank);
 }
 
-std::string SplicedText(std::string_view text, std::size_t begin, std::size_t end, std::string_view replacement)
+std::string SplicedText(std::string_view text, std::size_t begin, std::size_t end, std::string_view replacement,
+                        std::string memory)
 {
-    std::string result;
+    std::string result = std::move(memory);
+    result.clear();
     result.reserve(text.size() - (end - begin) + replacement.size());
     result.append(text.substr(0, begin)).append(replacement).append(text.substr(end));
     return result;
@@ -64,19 +66,35 @@ std::string_view LineEndRepair(std::string_view lineEnd)
 
 IniDocument::IniDocument() : IniDocument(std::string()) {}
 
-IniDocument::IniDocument(std::string text) : m_text(std::make_shared<const std::string>(std::move(text)))
+IniDocument::IniDocument(std::string text) : m_text(std::make_shared<std::string>(std::move(text)))
 {
     SplitLines();
     IndexSections();
 }
 
-IniDocument::IniDocument(std::string text, const IniDocument& before, std::size_t begin, std::size_t end,
-                         std::size_t replacementSize)
-    : m_text(std::make_shared<const std::string>(std::move(text)))
+IniDocument::IniDocument(std::string text, std::vector<Line> lineMemory, const IniDocument& before,
+                         std::size_t begin, std::size_t end, std::size_t replacementSize)
+    : m_text(std::make_shared<std::string>(std::move(text))), m_lines(std::move(lineMemory))
 {
     CarryLinesOver(before, begin, end, replacementSize);
     m_sections.reserve(before.m_sections.size() + 1);
     IndexSections();
+}
+
+// A document and its copies live in one thread at a time (the store's under
+// its copy's guard), so the count of the text's owners cannot change meanwhile.
+IniDocument::Storage IniDocument::TakeStorage() &&
+{
+    Storage storage;
+    if (m_text && m_text.use_count() == 1) {
+        storage.m_text = std::move(*m_text);
+    }
+    storage.m_lines = std::move(m_lines);
+    m_text.reset();
+    m_lines.clear();
+    m_sections.clear();
+    m_keys.clear();
+    return storage;
 }
 
 const std::string& IniDocument::Text() const
@@ -111,6 +129,7 @@ void IniDocument::CarryLinesOver(const IniDocument& before, std::size_t begin, s
     const auto first = begin == 0 ? old.begin() : std::lower_bound(old.begin(), old.end(), begin, EndsBefore);
     const std::size_t resume = first == old.end() ? (old.empty() ? 0 : old.back().end) : first->begin;
     const std::size_t changedEnd = begin + replacementSize;  // in the new text
+    m_lines.clear();
     m_lines.reserve(old.size() + 1);
     m_lines.assign(old.begin(), first);
     const std::string_view text = Text();
@@ -224,32 +243,34 @@ std::optional<std::string_view> IniDocument::FindValue(std::string_view section,
 }
 
 std::optional<IniDocument> IniDocument::WithValueSet(std::string_view section, std::string_view key,
-                                                     std::string_view value) const
+                                                     std::string_view value, Storage& reuse) const
 {
     std::string line;
     line.append(key).append("=").append(value).append(kCrLf);
     const std::optional<Section> found = FindSection(section);
     if (!found) {
-        return WithSectionAppended(section, line);
+        return WithSectionAppended(section, line, reuse);
     }
     const std::optional<std::size_t> existing = FindKeyLine(*found, key);
     if (!existing) {
-        return InsertedAfter(LastNonBlankLine(*found), line);
+        return InsertedAfter(LastNonBlankLine(*found), line, reuse);
     }
     const Line& old = m_lines[*existing];
     if (ParseValueLine(Content(old))->value == value) {
         return std::nullopt;
     }
-    return Spliced(old.begin, old.end, line);
+    return Spliced(old.begin, old.end, line, reuse);
 }
 
-std::optional<IniDocument> IniDocument::WithValueRemoved(std::string_view section, std::string_view key) const
+std::optional<IniDocument> IniDocument::WithValueRemoved(std::string_view section, std::string_view key,
+                                                         Storage& reuse) const
 {
     const std::optional<Section> found = FindSection(section);
     if (!found || !FindKeyLine(*found, key)) {
         return std::nullopt;
     }
-    std::string result;
+    std::string result = std::move(reuse.m_text);
+    result.clear();
     result.reserve(Text().size());
     std::optional<std::size_t> firstRemoved;
     std::size_t kept = 0;  // text before this position is in result or dropped
@@ -267,36 +288,40 @@ std::optional<IniDocument> IniDocument::WithValueRemoved(std::string_view sectio
     const std::size_t keptBetween = result.size() - begin;
     const std::size_t end = kept;
     result.append(Text(), kept);
-    return IniDocument(std::move(result), *this, begin, end, keptBetween);
+    return IniDocument(std::move(result), std::move(reuse.m_lines), *this, begin, end, keptBetween);
 }
 
 std::optional<std::string> IniDocument::WithValue(std::string_view section, std::string_view key,
                                                   std::string_view value) const
 {
-    std::optional<IniDocument> changed = WithValueSet(section, key, value);
+    Storage fresh;
+    std::optional<IniDocument> changed = WithValueSet(section, key, value, fresh);
     return changed ? std::optional<std::string>(changed->Text()) : std::nullopt;
 }
 
 std::optional<std::string> IniDocument::WithoutValue(std::string_view section, std::string_view key) const
 {
-    std::optional<IniDocument> changed = WithValueRemoved(section, key);
+    Storage fresh;
+    std::optional<IniDocument> changed = WithValueRemoved(section, key, fresh);
     return changed ? std::optional<std::string>(changed->Text()) : std::nullopt;
 }
 
-IniDocument IniDocument::Spliced(std::size_t begin, std::size_t end, std::string_view replacement) const
+IniDocument IniDocument::Spliced(std::size_t begin, std::size_t end, std::string_view replacement,
+                                 Storage& reuse) const
 {
-    return IniDocument(SplicedText(Text(), begin, end, replacement), *this, begin, end, replacement.size());
+    return IniDocument(SplicedText(Text(), begin, end, replacement, std::move(reuse.m_text)),
+                       std::move(reuse.m_lines), *this, begin, end, replacement.size());
 }
 
-IniDocument IniDocument::InsertedAfter(std::size_t lineIndex, std::string_view line) const
+IniDocument IniDocument::InsertedAfter(std::size_t lineIndex, std::string_view line, Storage& reuse) const
 {
     const Line& before = m_lines[lineIndex];
     std::string insertion = LineEnd(before).empty() ? std::string(kCrLf) : std::string();
     insertion.append(line);
-    return Spliced(before.end, before.end, insertion);
+    return Spliced(before.end, before.end, insertion, reuse);
 }
 
-IniDocument IniDocument::WithSectionAppended(std::string_view section, std::string_view line) const
+IniDocument IniDocument::WithSectionAppended(std::string_view section, std::string_view line, Storage& reuse) const
 {
     std::string appended;
     if (!m_lines.empty()) {
@@ -306,7 +331,7 @@ IniDocument IniDocument::WithSectionAppended(std::string_view section, std::stri
         }
     }
     appended.append("[").append(section).append("]").append(kCrLf).append(line);
-    return Spliced(Text().size(), Text().size(), appended);
+    return Spliced(Text().size(), Text().size(), appended, reuse);
 }
 
 }  // namespace refhost::settings

@@ -50,6 +50,9 @@ const SettingsFile::Snapshot& SettingsFile::Look()
     if (!KeptCopyIsTheFile(stamp)) {
         Reread(stamp, FileClockNowNs());
     }
+    if (m_snapshot->settled) {
+        m_spare = IniDocument::Storage();
+    }
     return *m_snapshot;
 }
 
@@ -158,7 +161,7 @@ FileResult SettingsFile::Update(const Edit& edit)
         const Snapshot& seen = Look();
         seenGeneration = m_generation;
         if (seen.readable) {
-            changed = edit(seen.document);
+            changed = edit(seen.document, m_spare);
             if (!changed) {
                 return FileResult::Done;
             }
@@ -209,7 +212,7 @@ FileResult SettingsFile::UpdateUnderTheLock(const Edit& edit, std::optional<IniD
             }
         }
         if (!changed || m_generation != seenGeneration) {
-            changed = edit(m_snapshot->document);
+            changed = edit(m_snapshot->document, m_spare);
             if (!changed) {
                 return FileResult::Done;
             }
@@ -230,7 +233,9 @@ FileResult SettingsFile::UpdateUnderTheLock(const Edit& edit, std::optional<IniD
         voucher = Voucher{*exact, true, m_currentHold.load()};
     }
     const std::lock_guard<std::mutex> guard(m_copyGuard);
+    IniDocument::Storage replaced = m_snapshot ? std::move(m_snapshot->document).TakeStorage() : IniDocument::Storage();
     Remember(written, writtenAtNs, true, std::move(*changed), voucher);
+    m_spare = std::move(replaced);
     return FileResult::Done;
 }
 

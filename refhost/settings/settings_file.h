@@ -68,8 +68,9 @@ enum class FileResult {
 
 class SettingsFile {
 public:
-    // A change of the document: the new document, or nothing when none is needed.
-    using Edit = std::function<std::optional<IniDocument>(const IniDocument&)>;
+    // A change of the document: the new document, or nothing when none is
+    // needed. The new one may be built in the memory given (see IniDocument).
+    using Edit = std::function<std::optional<IniDocument>(const IniDocument&, IniDocument::Storage&)>;
 
     // The file Settings.ini in folder (which need not exist yet).
     explicit SettingsFile(WideString folder);
@@ -151,6 +152,10 @@ private:
 
     std::mutex m_copyGuard;  // guards the copy below
     std::optional<Snapshot> m_snapshot;
+    // The memory of the copy that this process's last write replaced, for the
+    // next write of a series to build its document in; let go once the copy
+    // settles, so that a file keeps a second copy only during a series.
+    IniDocument::Storage m_spare;
     std::uint64_t m_generation = 0;  // counts the copies kept, so that a change can tell that its copy is still the kept one
 
     std::mutex m_changeGuard;  // guards the hold below

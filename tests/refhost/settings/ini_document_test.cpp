@@ -264,7 +264,8 @@ TEST(IniDocumentTest, IndexAnswersLikeALineByLineWalkOnGeneratedTexts)
 // An edited document carries most of its lines over from the one it was made
 // from: after a series of changes it must answer every lookup, and build every
 // further change, as the same text parsed anew. The short texts join and split
-// lines where a lone CR meets an LF at the edges of a change.
+// lines where a lone CR meets an LF at the edges of a change. Each change is
+// built in the memory of the document before last, as the store builds them.
 TEST(IniDocumentTest, EditedDocumentAnswersLikeItsTextParsedAgain)
 {
     const std::string_view sections[] = {"", "A", "B", "AB", "A]B", "[A", "N"};
@@ -287,12 +288,13 @@ TEST(IniDocumentTest, EditedDocumentAnswersLikeItsTextParsedAgain)
     for (int round = 0; round < 600 && mismatches == 0; ++round) {
         const std::string start = GeneratedText(random, round % 2 == 1);
         IniDocument document(start);
+        IniDocument::Storage spare;
         for (int step = 0; step < 12 && mismatches == 0; ++step) {
             const std::string_view section = editedSections[pickSection(random)];
             const std::string_view key = editedKeys[pickKey(random)];
             std::optional<IniDocument> edited = removal(random) == 0
-                                                    ? document.WithValueRemoved(section, key)
-                                                    : document.WithValueSet(section, key, values[pickValue(random)]);
+                                                    ? document.WithValueRemoved(section, key, spare)
+                                                    : document.WithValueSet(section, key, values[pickValue(random)], spare);
             if (!edited) {
                 continue;
             }
@@ -314,7 +316,9 @@ TEST(IniDocumentTest, EditedDocumentAnswersLikeItsTextParsedAgain)
                 ADD_FAILURE() << "from \"" << ::testing::PrintToString(start) << "\" to \""
                               << ::testing::PrintToString(edited->Text()) << "\"";
             }
+            IniDocument::Storage replaced = std::move(document).TakeStorage();
             document = std::move(*edited);
+            spare = std::move(replaced);
         }
     }
 }
