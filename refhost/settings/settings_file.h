@@ -153,8 +153,9 @@ private:
     std::mutex m_copyGuard;  // guards the copy below
     std::optional<Snapshot> m_snapshot;
     // The memory of the copy that this process's last write replaced, for the
-    // next write of a series to build its document in; let go once the copy
-    // settles, so that a file keeps a second copy only during a series.
+    // next write of a series to build its document in; let go by the first
+    // look that finds the copy settled, so that a second copy stays only
+    // while writes follow each other.
     IniDocument::Storage m_spare;
     std::uint64_t m_generation = 0;  // counts the copies kept, so that a change can tell that its copy is still the kept one
 
