@@ -50,6 +50,9 @@ const SettingsFile::Snapshot& SettingsFile::Look()
     if (!KeptCopyIsTheFile(stamp)) {
         Reread(stamp, FileClockNowNs());
     }
+    if (m_snapshot->settled) {
+        m_spare = IniDocument::Storage();
+    }
     return *m_snapshot;
 }
 
@@ -151,14 +154,14 @@ FileResult SettingsFile::Update(const Edit& edit)
     // copy of the file as it is now: no lock, no write. Any other process
     // changes the file only by a change of its own, which then comes after
     // this one.
-    std::optional<std::string> changed;
+    std::optional<IniDocument> changed;
     std::uint64_t seenGeneration = 0;
     {
         const std::lock_guard<std::mutex> guard(m_copyGuard);
         const Snapshot& seen = Look();
         seenGeneration = m_generation;
         if (seen.readable) {
-            changed = edit(seen.document);
+            changed = edit(seen.document, m_spare);
             if (!changed) {
                 return FileResult::Done;
             }
@@ -189,7 +192,7 @@ FileResult SettingsFile::Update(const Edit& edit)
     return FileResult::LockTimedOut;
 }
 
-FileResult SettingsFile::UpdateUnderTheLock(const Edit& edit, std::optional<std::string> changed,
+FileResult SettingsFile::UpdateUnderTheLock(const Edit& edit, std::optional<IniDocument> changed,
                                             std::uint64_t seenGeneration)
 {
     // Under the lock the file on disk is the truth: another process may have
@@ -209,18 +212,18 @@ FileResult SettingsFile::UpdateUnderTheLock(const Edit& edit, std::optional<std:
             }
         }
         if (!changed || m_generation != seenGeneration) {
-            changed = edit(m_snapshot->document);
+            changed = edit(m_snapshot->document, m_spare);
             if (!changed) {
                 return FileResult::Done;
             }
         }
     }
-    // Written and parsed without the copy's guard: readers meanwhile see the
-    // old file or the new one, whichever the disk holds. The replacement's
-    // exact stamp vouches for the written text as long as the file keeps it:
-    // the next write of a series reads nothing.
+    // Written without the copy's guard: readers meanwhile see the old file or
+    // the new one, whichever the disk holds. The replacement's exact stamp
+    // vouches for the written document as long as the file keeps it: the next
+    // write of a series reads nothing.
     std::optional<FileStamp> exact;
-    if (!ReplaceFileAtomically(m_path, *changed, WideString(), Durability::Flushed, &exact)) {
+    if (!ReplaceFileAtomically(m_path, changed->Text(), WideString(), Durability::Flushed, &exact)) {
         return FileResult::Failed;
     }
     const std::optional<FileStamp> written = GetFileStamp(m_path);
@@ -229,9 +232,10 @@ FileResult SettingsFile::UpdateUnderTheLock(const Edit& edit, std::optional<std:
     if (exact && written) {
         voucher = Voucher{*exact, true, m_currentHold.load()};
     }
-    IniDocument document(std::move(*changed));
     const std::lock_guard<std::mutex> guard(m_copyGuard);
-    Remember(written, writtenAtNs, true, std::move(document), voucher);
+    IniDocument::Storage replaced = m_snapshot ? std::move(m_snapshot->document).TakeStorage() : IniDocument::Storage();
+    Remember(written, writtenAtNs, true, std::move(*changed), voucher);
+    m_spare = std::move(replaced);
     return FileResult::Done;
 }
 

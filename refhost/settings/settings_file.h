@@ -68,8 +68,9 @@ enum class FileResult {
 
 class SettingsFile {
 public:
-    // A change of the document: the new text, or nothing when none is needed.
-    using Edit = std::function<std::optional<std::string>(const IniDocument&)>;
+    // A change of the document: the new document, or nothing when none is
+    // needed. The new one may be built in the memory given (see IniDocument).
+    using Edit = std::function<std::optional<IniDocument>(const IniDocument&, IniDocument::Storage&)>;
 
     // The file Settings.ini in folder (which need not exist yet).
     explicit SettingsFile(WideString folder);
@@ -97,7 +98,8 @@ public:
     // taken for this change). A change that the file holds already costs a
     // look, as a read does: no lock, no write. Under the lock the kept copy is
     // used while the file keeps its stamp, else the file is read again; after
-    // the replacement the written text is the kept copy. Missing folders are
+    // the replacement the edit's document, whose text was written, is the kept
+    // copy, without parsing the file again. Missing folders are
     // created; a change that needs no file touches nothing. Done when the file
     // holds the result afterwards.
     FileResult Update(const Edit& edit);
@@ -141,15 +143,20 @@ private:
 
     WideString LockPath() const;
 
-    // Update's part under the lock; changed is the edit's text, if any, from
-    // the copy of generation seenGeneration. Call with m_changeGuard held.
-    FileResult UpdateUnderTheLock(const Edit& edit, std::optional<std::string> changed, std::uint64_t seenGeneration);
+    // Update's part under the lock; changed is the edit's document, if any,
+    // from the copy of generation seenGeneration. Call with m_changeGuard held.
+    FileResult UpdateUnderTheLock(const Edit& edit, std::optional<IniDocument> changed, std::uint64_t seenGeneration);
 
     const WideString m_folder;
     const WideString m_path;
 
     std::mutex m_copyGuard;  // guards the copy below
     std::optional<Snapshot> m_snapshot;
+    // The memory of the copy that this process's last write replaced, for the
+    // next write of a series to build its document in; let go by the first
+    // look that finds the copy settled, so that a second copy stays only
+    // while writes follow each other.
+    IniDocument::Storage m_spare;
     std::uint64_t m_generation = 0;  // counts the copies kept, so that a change can tell that its copy is still the kept one
 
     std::mutex m_changeGuard;  // guards the hold below

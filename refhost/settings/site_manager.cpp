@@ -183,8 +183,8 @@ FileResult Write(DWORD scope, const WCHAR* section, const WCHAR* name, DWORD kin
         return Refused();
     }
     return ResultOf(WithSettingsFile(scope, [&](SettingsFile& file) {
-        return file.Update([&](const IniDocument& document) {
-            return document.WithValue(address->section, address->key, *value);
+        return file.Update([&](const IniDocument& document, IniDocument::Storage& reuse) {
+            return document.WithValueSet(address->section, address->key, *value, reuse);
         });
     }));
 }
@@ -196,8 +196,8 @@ FileResult Delete(DWORD scope, const WCHAR* section, const WCHAR* name, DWORD ki
         return Refused();
     }
     return ResultOf(WithSettingsFile(scope, [&](SettingsFile& file) {
-        return file.Update([&](const IniDocument& document) {
-            return document.WithoutValue(address->section, address->key);
+        return file.Update([&](const IniDocument& document, IniDocument::Storage& reuse) {
+            return document.WithValueRemoved(address->section, address->key, reuse);
         });
     }));
 }

@@ -261,4 +261,66 @@ TEST(IniDocumentTest, IndexAnswersLikeALineByLineWalkOnGeneratedTexts)
     }
 }
 
+// An edited document carries most of its lines over from the one it was made
+// from: after a series of changes it must answer every lookup, and build every
+// further change, as the same text parsed anew. The short texts join and split
+// lines where a lone CR meets an LF at the edges of a change. Each change is
+// built in the memory of the document before last, as the store builds them.
+TEST(IniDocumentTest, EditedDocumentAnswersLikeItsTextParsedAgain)
+{
+    const std::string_view sections[] = {"", "A", "B", "AB", "A]B", "[A", "N"};
+    const std::string_view keys[] = {"A", "B", "AB", "A B", "", "\tA"};
+    const std::string_view editedSections[] = {"A", "B", "N"};
+    const std::string_view editedKeys[] = {"A", "B", "AB"};
+    const std::string_view values[] = {"v", "", "longer value", "\r", "1\n"};
+    const auto offsetIn = [](const IniDocument& document, std::string_view section, std::string_view key) {
+        const std::optional<std::string_view> found = document.FindValue(section, key);
+        return found ? std::optional(std::pair(static_cast<std::size_t>(found->data() - document.Text().data()),
+                                               found->size()))
+                     : std::nullopt;
+    };
+    std::mt19937 random(20270103u);
+    std::uniform_int_distribution<std::size_t> pickSection(0, std::size(editedSections) - 1);
+    std::uniform_int_distribution<std::size_t> pickKey(0, std::size(editedKeys) - 1);
+    std::uniform_int_distribution<std::size_t> pickValue(0, std::size(values) - 1);
+    std::uniform_int_distribution<int> removal(0, 2);
+    int mismatches = 0;
+    for (int round = 0; round < 600 && mismatches == 0; ++round) {
+        const std::string start = GeneratedText(random, round % 2 == 1);
+        IniDocument document(start);
+        IniDocument::Storage spare;
+        for (int step = 0; step < 12 && mismatches == 0; ++step) {
+            const std::string_view section = editedSections[pickSection(random)];
+            const std::string_view key = editedKeys[pickKey(random)];
+            std::optional<IniDocument> edited = removal(random) == 0
+                                                    ? document.WithValueRemoved(section, key, spare)
+                                                    : document.WithValueSet(section, key, values[pickValue(random)], spare);
+            if (!edited) {
+                continue;
+            }
+            const IniDocument parsed(edited->Text());
+            for (const std::string_view lookedUp : sections) {
+                for (const std::string_view lookedUpKey : keys) {
+                    if (offsetIn(*edited, lookedUp, lookedUpKey) != offsetIn(parsed, lookedUp, lookedUpKey)) {
+                        ++mismatches;
+                    }
+                }
+            }
+            for (const std::string_view next : editedSections) {
+                if (edited->WithValue(next, "Z", "z") != parsed.WithValue(next, "Z", "z") ||
+                    edited->WithoutValue(next, "A") != parsed.WithoutValue(next, "A")) {
+                    ++mismatches;
+                }
+            }
+            if (mismatches != 0) {
+                ADD_FAILURE() << "from \"" << ::testing::PrintToString(start) << "\" to \""
+                              << ::testing::PrintToString(edited->Text()) << "\"";
+            }
+            IniDocument::Storage replaced = std::move(document).TakeStorage();
+            document = std::move(*edited);
+            spare = std::move(replaced);
+        }
+    }
+}
+
 }  // namespace
