@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "host/command_service.h"
+
 namespace kmbench {
 
 namespace {
@@ -52,7 +54,7 @@ IdealDispatcher::IdealDispatcher(const FlatLoad& load, const std::vector<std::ba
     }
 }
 
-std::uint32_t IdealDispatcher::Dispatch(const WCHAR* module, unsigned modifier, std::uint32_t key) const noexcept
+inline const IdealDispatcher::Slot* IdealDispatcher::SlotOf(const WCHAR* module) const noexcept
 {
     std::size_t length = 0;
     const std::uint64_t hash = HashWide(module, length);
@@ -60,10 +62,46 @@ std::uint32_t IdealDispatcher::Dispatch(const WCHAR* module, unsigned modifier, 
         const Slot& found = m_slots[slot];
         if (found.hash == hash && std::basic_string_view<WCHAR>(m_names.data() + found.nameOffset) ==
                                       std::basic_string_view<WCHAR>(module, length)) {
-            return m_tables.Find(found.keyMap, modifier, key);
+            return &found;
         }
     }
-    return 0;
+    return nullptr;
+}
+
+std::uint32_t IdealDispatcher::Dispatch(const WCHAR* module, unsigned modifier, std::uint32_t key) const noexcept
+{
+    const Slot* const found = SlotOf(module);
+    return found != nullptr ? m_tables.Find(found->keyMap, modifier, key) : 0;
+}
+
+std::uint32_t IdealDispatcher::DispatchWithHost(const WCHAR* module, UINT message, std::uint32_t key,
+                                                LONG keyData) const noexcept
+{
+    // The reads the key mapper makes for a key-down record, in its order.
+    const auto down = [](SHORT state) { return state < 0; };
+    const bool keyDown = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    unsigned modifier = 0;
+    if (keyDown && key != 0 && key < 256 && down(GetKeyState(static_cast<int>(key)))) {
+        modifier = (down(GetKeyState(VK_SHIFT)) ? 1u : 0u) | (down(GetKeyState(VK_CONTROL)) ? 2u : 0u) |
+                   (down(GetKeyState(VK_MENU)) ? 4u : 0u);
+    } else {
+        modifier = (down(GetAsyncKeyState(VK_SHIFT)) ? 1u : 0u) | (down(GetAsyncKeyState(VK_MENU)) ? 4u : 0u) |
+                   (down(GetAsyncKeyState(VK_CONTROL)) ? 2u : 0u);
+    }
+    // Shift, Ctrl, Alt as bits 0, 1, 2, to the key maps' modifier index.
+    static constexpr unsigned kIndexOfBits[8] = {0, 1, 2, 4, 3, 5, 6, 7};
+    const Slot* const found = SlotOf(module);
+    if (found == nullptr) return 0;
+    const std::uint32_t cmd = m_tables.Find(found->keyMap, kIndexOfBits[modifier], key);
+    if (cmd == 0) return 0;
+    const WCHAR* const name = m_names.data() + found->nameOffset;
+    MSG record{};
+    record.message = message;
+    record.wParam = key;
+    record.lParam = keyData;
+    const LONG toggle = PILOT_IsCommandChecked(name, cmd) != 0 ? 0 : 1;
+    PILOT_FireCommand(name, cmd, toggle, 0, &record);
+    return cmd;
 }
 
 UnorderedDispatcher::UnorderedDispatcher(const FlatLoad& load, const std::vector<std::basic_string<WCHAR>>& names)

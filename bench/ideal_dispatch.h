@@ -4,6 +4,11 @@
 //                      in one flat array (hash and table offset inline) and
 //                      looks the key up in the module's flat table of the
 //                      modifier index;
+//                      Its DispatchWithHost does besides the least of the
+//                      key mapper's own work: reads Shift, Ctrl and Alt
+//                      through the platform calls the library makes and
+//                      fires the command through the host's command
+//                      service as the library does;
 //   UnorderedDispatcher  what a host would pick: std::unordered_map from the
 //                      module's name to its tables, found without a copy of
 //                      the name.
@@ -53,6 +58,13 @@ public:
 
     std::uint32_t Dispatch(const WCHAR* module, unsigned modifier, std::uint32_t key) const noexcept;
 
+    // As the keyboard manager's DispatchVKey for a key-down message of key:
+    // the modifier index from the thread's key state when it shows the key
+    // down, else from the held keys; the module's table under it; on a hit
+    // the command's checked state asked and the command fired with its
+    // toggle and the message. The command fired, 0 when none.
+    std::uint32_t DispatchWithHost(const WCHAR* module, UINT message, std::uint32_t key, LONG keyData) const noexcept;
+
 private:
     struct Slot {
         std::uint64_t hash = 0;
@@ -60,6 +72,9 @@ private:
         std::uint32_t nameOffset = 0;  // into m_names, the name and its terminating 0
     };
     static constexpr std::uint32_t kFree = 0xFFFFFFFFu;
+
+    // The slot of module, null when none.
+    const Slot* SlotOf(const WCHAR* module) const noexcept;
 
     DispatchTables m_tables;
     std::vector<Slot> m_slots;

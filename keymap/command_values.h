@@ -51,7 +51,9 @@ struct ModuleCommandValue {
     // buffer whether or not the key has an assignment.
     static UINT Lookup(const Stored* found, WideView keyMapName, WCHAR* buffer, UINT capacity) noexcept
     {
-        CopyNameToBuffer(keyMapName, buffer, capacity);
+        if (buffer != nullptr) {  // the dispatch passes none: no call for it
+            CopyNameToBuffer(keyMapName, buffer, capacity);
+        }
         return found ? *found : 0u;
     }
 

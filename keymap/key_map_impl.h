@@ -157,11 +157,14 @@ public:
             const UINT cmd = LookUp(modifier, key, owner, KM_MODULE_NAME_CAPACITY);
             return FireCommand(owner, cmd, *pInfo);
         } else {
+            const UINT cmd = LookUp(modifier, key, nullptr, 0);
+            if (cmd == 0) {
+                return 0;  // nothing to fire: the name is not needed
+            }
             // The host's command may unregister this module, which deletes this
             // key map: the name handed to it must outlive the call, and a
             // copy shared since registration does without allocating here.
             const SharedName name = m_firedName;
-            const UINT cmd = LookUp(modifier, key, nullptr, 0);
             return FireCommand(name.c_str(), cmd, *pInfo);
         }
     }

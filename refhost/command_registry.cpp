@@ -10,11 +10,36 @@ CommandRegistry& CommandRegistry::Instance()
     return registry;
 }
 
+// A sequence lock over two atomics: a reader that saw the same even version
+// before and after its reads has a handler and context set together.
+CommandRegistry::Binding CommandRegistry::ReadBinding() const noexcept
+{
+    for (;;) {
+        const unsigned before = m_handlerVersion.load(std::memory_order_acquire);
+        const Binding binding{m_handler.load(std::memory_order_relaxed),
+                              m_handlerContext.load(std::memory_order_relaxed)};
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if ((before & 1u) == 0 && m_handlerVersion.load(std::memory_order_relaxed) == before) {
+            return binding;
+        }
+    }
+}
+
+// Called with m_mutex held, so that writers do not interleave.
+void CommandRegistry::WriteBinding(Binding binding) noexcept
+{
+    const unsigned version = m_handlerVersion.load(std::memory_order_relaxed);
+    m_handlerVersion.store(version + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    m_handler.store(binding.handler, std::memory_order_relaxed);
+    m_handlerContext.store(binding.context, std::memory_order_relaxed);
+    m_handlerVersion.store(version + 2, std::memory_order_release);
+}
+
 void CommandRegistry::SetHandler(RefHostCommandHandler handler, void* context)
 {
     const std::lock_guard lock(m_mutex);
-    m_handler = handler;
-    m_handlerContext = context;
+    WriteBinding(Binding{handler, context});
 }
 
 void CommandRegistry::SetChecked(WideView module, UINT command, bool checked)
@@ -40,14 +65,8 @@ bool CommandRegistry::IsChecked(WideView module, UINT command) const
 
 int CommandRegistry::Fire(const WCHAR* module, UINT command, LONG toggle, int reserved, MSG* msg) const
 {
-    RefHostCommandHandler handler = nullptr;
-    void* context = nullptr;
-    {
-        const std::lock_guard lock(m_mutex);
-        handler = m_handler;
-        context = m_handlerContext;
-    }
-    return handler ? handler(context, module, command, toggle, reserved, msg) : 0;
+    const Binding binding = ReadBinding();
+    return binding.handler ? binding.handler(binding.context, module, command, toggle, reserved, msg) : 0;
 }
 
 void CommandRegistry::SetFocus(WideView module)
@@ -69,8 +88,7 @@ std::size_t CommandRegistry::CopyFocus(WCHAR* buffer, std::size_t capacity) cons
 void CommandRegistry::Reset()
 {
     const std::lock_guard lock(m_mutex);
-    m_handler = nullptr;
-    m_handlerContext = nullptr;
+    WriteBinding(Binding{nullptr, nullptr});
     m_checked.clear();
     m_anyChecked.store(false);
     m_focus.clear();

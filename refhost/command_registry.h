@@ -27,8 +27,8 @@ public:
     bool IsChecked(WideView module, UINT command) const;
 
     // Calls the handler with the arguments as given (module terminated); 0
-    // when none is installed. The handler runs without the registry's lock,
-    // so it may call back in.
+    // when none is installed. Takes no lock: the handler may call back in,
+    // and another thread may install a handler meanwhile.
     int Fire(const WCHAR* module, UINT command, LONG toggle, int reserved, MSG* msg) const;
 
     void SetFocus(WideView module);
@@ -58,9 +58,20 @@ private:
         }
     };
 
+    // The handler and its context as one pair. Every fired key reads it:
+    // readers take no lock but retry while a change is under way, which
+    // m_handlerVersion tells (odd during a change, which m_mutex serialises).
+    struct Binding {
+        RefHostCommandHandler handler;
+        void* context;
+    };
+    Binding ReadBinding() const noexcept;
+    void WriteBinding(Binding binding) noexcept;
+
     mutable std::mutex m_mutex;
-    RefHostCommandHandler m_handler = nullptr;
-    void* m_handlerContext = nullptr;
+    std::atomic<unsigned> m_handlerVersion{0};
+    std::atomic<RefHostCommandHandler> m_handler{nullptr};
+    std::atomic<void*> m_handlerContext{nullptr};
     std::set<CheckedCommand, CheckedOrder> m_checked;
     // Whether any command is checked, readable without the lock: most hosts
     // check few commands, and every fired key asks.

@@ -693,7 +693,7 @@ void Save(benchmark::State& state, SaveKind kind, std::size_t modules)
 
 // ---- dispatch beside the ideal dispatcher and std::unordered_map ----------
 
-enum class Dispatcher { Library, Ideal, Unordered };
+enum class Dispatcher { Library, Ideal, IdealWithHost, Unordered };
 
 struct DispatchCall {
     const WCHAR* module;
@@ -801,6 +801,9 @@ void DispatchBeside(benchmark::State& state, Dispatcher dispatcher, bool focusCh
             case Dispatcher::Ideal:
                 got = ideal.Dispatch(call.module, 0, call.key);
                 break;
+            case Dispatcher::IdealWithHost:
+                got = ideal.DispatchWithHost(call.module, kKeyDown, call.key, 1);
+                break;
             case Dispatcher::Unordered:
                 got = unordered.Dispatch(call.module, 0, call.key);
                 break;
@@ -810,7 +813,7 @@ void DispatchBeside(benchmark::State& state, Dispatcher dispatcher, bool focusCh
     }
     const AllocationCounts after = CountedAllocations();
     const std::size_t fired = stage.session->Fired() - firedBefore;
-    const bool fires = dispatcher == Dispatcher::Library;
+    const bool fires = dispatcher == Dispatcher::Library || dispatcher == Dispatcher::IdealWithHost;
     if (wrong != 0 || fired != (fires ? at : std::size_t{0})) {
         Fail(state, std::to_string(wrong) + " wrong commands of " + std::to_string(at) + " calls at N=" +
                         std::to_string(modules));
@@ -970,7 +973,10 @@ void RegisterAll(Context& context)
     }
     // Last: each size keeps one key mapper loaded for all of its comparisons.
     const std::pair<const char*, Dispatcher> dispatchers[] = {
-        {"DispatchVKey", Dispatcher::Library}, {"ideal", Dispatcher::Ideal}, {"unordered_map", Dispatcher::Unordered}};
+        {"DispatchVKey", Dispatcher::Library},
+        {"ideal", Dispatcher::Ideal},
+        {"ideal_host", Dispatcher::IdealWithHost},
+        {"unordered_map", Dispatcher::Unordered}};
     for (const std::size_t n : context.options.dispatchSizes) {
         for (const bool focusChange : {false, true}) {
             for (const auto& [who, dispatcher] : dispatchers) {
@@ -1009,11 +1015,12 @@ void Ratio(const char* what, const std::optional<double>& a, const std::optional
 // The comparisons with the single-pass floor and the ideal dispatcher.
 void PrintNewRatios(const Context& context)
 {
-    std::printf(" DispatchVKey beside the ideal dispatcher and std::unordered_map: ns per call, allocations\n");
+    std::printf(" DispatchVKey beside the ideal dispatcher (ideal_host: with the modifier reads and the host's\n"
+                " fire of the library), and std::unordered_map: ns per call, allocations\n");
     for (const std::size_t n : context.options.dispatchSizes) {
         for (const char* order : {"repeat", "focus_change"}) {
             const std::string base = std::string("dispatch_") + order + "/";
-            for (const char* who : {"DispatchVKey", "ideal", "unordered_map"}) {
+            for (const char* who : {"DispatchVKey", "ideal", "ideal_host", "unordered_map"}) {
                 const std::string name = base + who + "/" + std::to_string(n);
                 std::printf("  %-44s %10.1f ns  %6.2f\n", name.c_str(), Seconds(name).value_or(-1) * 1e9,
                             CounterOf(name, "allocs").value_or(-1));
@@ -1021,6 +1028,8 @@ void PrintNewRatios(const Context& context)
             const auto library = Seconds(base + "DispatchVKey/" + std::to_string(n));
             Ratio((base + "DispatchVKey / ideal, N=" + std::to_string(n)).c_str(), library,
                   Seconds(base + "ideal/" + std::to_string(n)), "(target <= 2x, 0 allocations)");
+            Ratio((base + "DispatchVKey / ideal_host, N=" + std::to_string(n)).c_str(), library,
+                  Seconds(base + "ideal_host/" + std::to_string(n)), "(the same work done least)");
             Ratio((base + "DispatchVKey / unordered_map, N=" + std::to_string(n)).c_str(), library,
                   Seconds(base + "unordered_map/" + std::to_string(n)), "");
         }

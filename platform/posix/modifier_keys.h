@@ -20,15 +20,17 @@ inline constexpr std::array<ModifierKeys, 3> kModifierKeys{{
     {VK_MENU, VK_LMENU, VK_RMENU},
 }};
 
+// The side-free codes are consecutive: a dispatch asks for all three, and
+// one comparison finds each.
+static_assert(kModifierKeys[1].generic == kModifierKeys[0].generic + 1 &&
+                  kModifierKeys[2].generic == kModifierKeys[0].generic + 2,
+              "the side-free modifier codes follow each other in the table's order");
+
 // The modifier whose side-free code is vk; null for every other key.
 constexpr const ModifierKeys* ModifierOfGeneric(UINT vk) noexcept
 {
-    for (const ModifierKeys& modifier : kModifierKeys) {
-        if (modifier.generic == vk) {
-            return &modifier;
-        }
-    }
-    return nullptr;
+    const UINT offset = vk - kModifierKeys[0].generic;  // wraps for the codes below
+    return offset < kModifierKeys.size() ? &kModifierKeys[offset] : nullptr;
 }
 
 // The modifier whose left or right key is vk; null for every other key.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/command_service.h"
@@ -73,6 +75,46 @@ TEST_F(CommandServiceTest, HandlerMayCallBackIntoService)
         },
         nullptr);
     EXPECT_EQ(1, PILOT_FireCommand(TEXT("Editor"), 3, 0, 0, nullptr));
+}
+
+// Firing reads the handler without a lock: while another thread swaps
+// handlers, every fire must still reach a handler with its own context,
+// never one handler with the other's.
+TEST_F(CommandServiceTest, HandlerSwappedMeanwhileIsCalledWithItsOwnContext)
+{
+    struct Binding {
+        RefHostCommandHandler handler;
+        int tag;
+    };
+    static constexpr RefHostCommandHandler kFirst = [](void* context, const WCHAR*, UINT, LONG, int, MSG*) {
+        return *static_cast<const int*>(context) == 1 ? 1 : -1;
+    };
+    static constexpr RefHostCommandHandler kSecond = [](void* context, const WCHAR*, UINT, LONG, int, MSG*) {
+        return *static_cast<const int*>(context) == 2 ? 2 : -1;
+    };
+    Binding bindings[] = {{kFirst, 1}, {kSecond, 2}};
+    RefHost_SetCommandHandler(bindings[0].handler, &bindings[0].tag);
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        for (unsigned i = 0; !done.load(); ++i) {
+            Binding& next = bindings[i & 1u];
+            RefHost_SetCommandHandler(next.handler, &next.tag);
+        }
+    });
+    int seen[3] = {};
+    int torn = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const int result = PILOT_FireCommand(TEXT("Editor"), 1, 0, 0, nullptr);
+        if (result == 1 || result == 2) {
+            ++seen[result];
+        } else {
+            ++torn;
+        }
+    }
+    done.store(true);
+    swapper.join();
+    EXPECT_EQ(0, torn);
+    EXPECT_GT(seen[1] + seen[2], 0);
 }
 
 TEST_F(CommandServiceTest, CheckedStateIsPerModuleAndNumberWithExactName)
