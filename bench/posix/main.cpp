@@ -1221,6 +1221,12 @@ bool ParseOptions(int& argc, char** argv, Options& options)
         }
     }
     argc = kept;
+    for (const auto* list : {&options.dispatchSizes, &options.saveSizes}) {
+        if (std::any_of(list->begin(), list->end(), [](std::size_t count) { return count < 3; })) {
+            std::fprintf(stderr, "kmbench: --dispatch-sizes and --save-sizes need module counts of 3 or more\n");
+            return false;
+        }
+    }
     return CheckSizes(options);
 }
 
