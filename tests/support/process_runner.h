@@ -3,6 +3,7 @@
 // and its exit status.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ struct ProcessResult {
 };
 
 ProcessResult RunProgram(const std::string& fileName, const std::vector<std::string>& arguments);
+
+// Runs the program at that path, wherever it lies, in the working folder
+// given, with the test process's environment.
+ProcessResult RunProgramIn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                           const std::filesystem::path& workingFolder);
 
 // Starts the program once per argument list, all before waiting for any, so
 // that the runs overlap; gives each run's result in the order of the lists.

@@ -26,7 +26,9 @@ struct StartedRun {
     fs::path err;
 };
 
-StartedRun Start(const fs::path& program, const std::vector<std::string>& arguments, std::size_t index)
+// Starts the program in workingFolder, or in the test's own when it is empty.
+StartedRun Start(const fs::path& program, const std::vector<std::string>& arguments, std::size_t index,
+                 const fs::path& workingFolder = {})
 {
     const std::string stem = "kmtest-process-" + std::to_string(getpid()) + "-" + std::to_string(index);
     StartedRun run{-1, fs::temp_directory_path() / (stem + ".out"), fs::temp_directory_path() / (stem + ".err")};
@@ -41,6 +43,9 @@ StartedRun Start(const fs::path& program, const std::vector<std::string>& argume
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, run.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!workingFolder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+    }
     pid_t child = 0;
     if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
         run.child = child;
@@ -66,6 +71,12 @@ ProcessResult Finish(const StartedRun& run)
 ProcessResult RunProgram(const std::string& fileName, const std::vector<std::string>& arguments)
 {
     return RunProgramsTogether(fileName, {arguments}).front();
+}
+
+ProcessResult RunProgramIn(const fs::path& program, const std::vector<std::string>& arguments,
+                           const fs::path& workingFolder)
+{
+    return Finish(Start(program, arguments, 0, workingFolder));
 }
 
 std::vector<ProcessResult> RunProgramsTogether(const std::string& fileName,

@@ -84,7 +84,9 @@ struct StartedRun {
     std::string failure;  // why it did not start
 };
 
-StartedRun Start(const fs::path& program, const std::vector<std::string>& arguments, std::size_t index)
+// Starts the program in workingFolder, or in the test's own when it is empty.
+StartedRun Start(const fs::path& program, const std::vector<std::string>& arguments, std::size_t index,
+                 const fs::path& workingFolder = {})
 {
     const std::wstring stem =
         L"kmtest-process-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(index);
@@ -105,8 +107,8 @@ StartedRun Start(const fs::path& program, const std::vector<std::string>& argume
         PROCESS_INFORMATION process{};
         const StartOutcome outcome = StartRetrying(
             [&]() -> unsigned long {
-                return CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                      &startup, &process)
+                return CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process)
                            ? 0
                            : GetLastError();
             },
@@ -140,11 +142,25 @@ int Wait(const StartedRun& run)
     return static_cast<int>(status);
 }
 
+// What a run that has ended printed, with its status.
+ProcessResult Collected(const StartedRun& run, int status)
+{
+    return ProcessResult{status, TakeProgramOutput(run.outFile), TakeProgramOutput(run.errFile) + run.failure};
+}
+
 }  // namespace
 
 ProcessResult RunProgram(const std::string& fileName, const std::vector<std::string>& arguments)
 {
     return RunProgramsTogether(fileName, {arguments}).front();
+}
+
+ProcessResult RunProgramIn(const fs::path& program, const std::vector<std::string>& arguments,
+                           const fs::path& workingFolder)
+{
+    const StartedRun run = Start(program, arguments, 0, workingFolder);
+    const int status = Wait(run);
+    return Collected(run, status);
 }
 
 std::vector<ProcessResult> RunProgramsTogether(const std::string& fileName,
@@ -155,13 +171,13 @@ std::vector<ProcessResult> RunProgramsTogether(const std::string& fileName,
     for (const std::vector<std::string>& arguments : argumentLists) {
         runs.push_back(Start(program, arguments, runs.size()));
     }
-    std::vector<ProcessResult> results(runs.size());
-    for (std::size_t index = 0; index < runs.size(); ++index) {
-        results[index].status = Wait(runs[index]);
+    std::vector<int> statuses;
+    for (const StartedRun& run : runs) {
+        statuses.push_back(Wait(run));
     }
+    std::vector<ProcessResult> results;
     for (std::size_t index = 0; index < runs.size(); ++index) {
-        results[index].out = TakeProgramOutput(runs[index].outFile);
-        results[index].err = TakeProgramOutput(runs[index].errFile) + runs[index].failure;
+        results.push_back(Collected(runs[index], statuses[index]));
     }
     return results;
 }

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "platform/win32.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/start_retry.h"
+#include "tests/support/process_runner.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -51,55 +50,11 @@ private:
     std::optional<std::wstring> m_old;
 };
 
-struct Outcome {
-    int status = -1;
-    std::string err;
-};
-
-// Starts the program in the folder given, its standard error in a file;
-// retries a start that Wine refuses under load (error 1359) a few times.
-Outcome RunIn(const fs::path& program, const std::vector<std::wstring>& arguments, const fs::path& folder)
+// A path as the process runner takes its arguments: UTF-8.
+std::string Utf8(const fs::path& path)
 {
-    const fs::path errFile = folder / L"stderr.txt";
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const HANDLE err = CreateFileW(errFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (err == INVALID_HANDLE_VALUE) {
-        return {};
-    }
-    std::wstring line = L"\"" + program.wstring() + L"\"";
-    for (const std::wstring& argument : arguments) {
-        line += L" \"" + argument + L"\"";
-    }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = err;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    const kmtest::StartOutcome outcome = kmtest::StartRetrying(
-        [&]() -> unsigned long {
-            return CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
-                                  &startup, &process)
-                       ? 0
-                       : GetLastError();
-        },
-        [] { Sleep(kmtest::kStartPauseMilliseconds); });
-    CloseHandle(err);
-    Outcome run;
-    if (outcome.error != 0) {
-        run.err = kmtest::StartFailure(program.string(), outcome);
-        return run;
-    }
-    CloseHandle(process.hThread);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = 0;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hProcess);
-    run.status = static_cast<int>(status);
-    run.err = kmtest::TakeFileBytes(errFile);
-    return run;
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 class DllPlanting : public ::testing::Test {
@@ -154,15 +109,14 @@ TEST_F(DllPlanting, ProgramAwayFromItsDllsRefusesToStartAndSaysWhy)
         {"in a folder of PATH", {OnPath()}},
         {"in both", {Current(), OnPath()}},
     };
-    const std::vector<std::vector<std::wstring>> commands = {{L"--version"},
-                                                             {L"--settings", Settings().wstring(), L"list"}};
+    const std::vector<std::vector<std::string>> commands = {{"--version"}, {"--settings", Utf8(Settings()), "list"}};
     for (const Case& row : cases) {
         for (const fs::path& folder : row.folders) {
             Plant(folder);
         }
-        for (const std::vector<std::wstring>& arguments : commands) {
-            SCOPED_TRACE(std::string("planted ") + row.planted + ", arguments " + fs::path(arguments.back()).string());
-            const Outcome run = RunIn(copied, arguments, Current());
+        for (const std::vector<std::string>& arguments : commands) {
+            SCOPED_TRACE(std::string("planted ") + row.planted + ", arguments " + arguments.back());
+            const kmtest::ProcessResult run = kmtest::RunProgramIn(copied, arguments, Current());
             EXPECT_EQ(PlantedLoads(), "") << "exit status " << run.status;
             EXPECT_NE(run.status, kPlantedExit);
             EXPECT_EQ(run.status, 1) << run.err;
@@ -182,13 +136,13 @@ TEST_F(DllPlanting, ProgramBesideItsDllsTakesThemAndLeavesThePlantedOnes)
     Plant(Current());
     Plant(OnPath());
     const PathInFront path(OnPath());
-    const std::vector<std::vector<std::wstring>> runs = {
-        {L"--version"},
-        {L"--settings", Settings().wstring(), L"--user", L"tester", L"init"},
-        {L"--settings", Settings().wstring(), L"--user", L"tester", L"list"},
+    const std::vector<std::vector<std::string>> runs = {
+        {"--version"},
+        {"--settings", Utf8(Settings()), "--user", "tester", "init"},
+        {"--settings", Utf8(Settings()), "--user", "tester", "list"},
     };
-    for (const std::vector<std::wstring>& arguments : runs) {
-        const Outcome run = RunIn(installed, arguments, Current());
+    for (const std::vector<std::string>& arguments : runs) {
+        const kmtest::ProcessResult run = kmtest::RunProgramIn(installed, arguments, Current());
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(PlantedLoads(), "");
     }
